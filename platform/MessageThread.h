@@ -1,0 +1,43 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+#include "MessageMap.h"
+#include "MessageQueue.h"
+#include "WindowHandle.h"
+
+// A thread driven by posted thread messages, dispatched through a handler table.
+// The queue and the handle exist from construction, so messages posted before Start()
+// (or before the thread is scheduled) wait in order. A derived class registers its
+// handlers in its constructor and calls Stop() in its destructor, before its members go.
+class MessageThread {
+public:
+    MessageThread();
+    virtual ~MessageThread();
+    MessageThread(const MessageThread&) = delete;
+    MessageThread& operator=(const MessageThread&) = delete;
+
+    void Start();
+    // Handles what was posted before the quit, then ends the thread and joins it.
+    // Called by the owner, never from the thread itself.
+    void Stop();
+
+    bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    WindowHandle Handle() const { return m_registration.Handle(); }
+    bool IsRunning() const { return m_thread.joinable(); }
+
+protected:
+    void OnMessage(UINT message, MessageMap::Handler handler) { m_map.On(message, std::move(handler)); }
+    // Runs on the thread before its first message and after its last one.
+    virtual void OnThreadStart() {}
+    virtual void OnThreadExit() {}
+
+private:
+    void Run();
+
+    MessageMap m_map;
+    MessageQueue m_queue;
+    HandleRegistration m_registration{m_queue};
+    std::thread m_thread;
+};

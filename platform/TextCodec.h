@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Conversions between the catalogue's narrow GBK text, wide text and UTF-8, through iconv.
+// Nothing here touches the process locale. A character that the target cannot hold
+// becomes "?" and the rest of the text is still converted.
+namespace TextCodec {
+
+std::string WideToGbk(std::wstring_view text);
+std::wstring GbkToWide(std::string_view text);
+
+std::string WideToUtf8(std::wstring_view text);
+// A leading byte-order mark is dropped; an invalid sequence becomes "?".
+std::wstring Utf8ToWide(std::string_view text);
+
+std::string GbkToUtf8(std::string_view text);
+std::string Utf8ToGbk(std::string_view text);
+
+// Strict check: every sequence is well formed UTF-8 (no overlongs, no surrogates).
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace TextCodec
