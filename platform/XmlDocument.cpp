@@ -17,8 +17,12 @@ constexpr unsigned kParseOptions =
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string Utf8(std::wstring_view text) { return TextCodec::WideToUtf8(text); }
-std::wstring Wide(const char* text) { return TextCodec::Utf8ToWide(text); }
+std::string Utf8(std::wstring_view text) {
+    return TextCodec::WideToUtf8(text);
+}
+std::wstring Wide(const char* text) {
+    return TextCodec::Utf8ToWide(text);
+}
 
 bool IsText(pugi::xml_node node) {
     return node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
@@ -32,7 +36,8 @@ bool IsWhiteSpaceText(pugi::xml_node node) {
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower;
 }
 
@@ -70,7 +75,9 @@ pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name) {
 
 }  // namespace
 
-XmlDocument::XmlDocument() { ResetPos(); }
+XmlDocument::XmlDocument() {
+    ResetPos();
+}
 
 bool XmlDocument::Load(const std::filesystem::path& path) {
     std::optional<std::string> bytes = Files::ReadWholeFile(path);
@@ -83,9 +90,13 @@ bool XmlDocument::Load(const std::filesystem::path& path) {
     return Parse(std::move(*bytes));
 }
 
-bool XmlDocument::SetDoc(std::wstring_view text) { return Parse(Utf8(text)); }
+bool XmlDocument::SetDoc(std::wstring_view text) {
+    return Parse(Utf8(text));
+}
 
-bool XmlDocument::SetDocUtf8(std::string_view bytes) { return Parse(std::string(bytes)); }
+bool XmlDocument::SetDocUtf8(std::string_view bytes) {
+    return Parse(std::string(bytes));
+}
 
 bool XmlDocument::Parse(std::string bytes) {
     m_hadByteOrderMark = bytes.starts_with(kByteOrderMark);
@@ -98,7 +109,9 @@ bool XmlDocument::Parse(std::string bytes) {
         m_document.reset();
         m_hadByteOrderMark = false;
     }
-    m_lineEnd = bytes.find("\r\n") != std::string::npos ? "\r\n" : bytes.find('\n') != std::string::npos ? "\n" : "";
+    m_lineEnd = bytes.find("\r\n") != std::string::npos ? "\r\n"
+                : bytes.find('\n') != std::string::npos ? "\n"
+                                                        : "";
     m_endsWithLineEnd = !m_lineEnd.empty() && bytes.ends_with(m_lineEnd);
     // The text is Unicode now and is saved as UTF-8, so the declaration must say so.
     pugi::xml_node declaration = m_document.first_child();
@@ -127,7 +140,9 @@ std::string XmlDocument::ToUtf8() const {
     return out.str();
 }
 
-bool XmlDocument::Save(const std::filesystem::path& path) const { return Files::WriteFileAtomically(path, ToUtf8()); }
+bool XmlDocument::Save(const std::filesystem::path& path) const {
+    return Files::WriteFileAtomically(path, ToUtf8());
+}
 
 void XmlDocument::ResetPos() {
     m_parent = m_document;
@@ -186,11 +201,17 @@ std::wstring TextOf(pugi::xml_node element) {
 
 }  // namespace
 
-std::wstring XmlDocument::GetTagName() const { return Wide(m_main.name()); }
+std::wstring XmlDocument::GetTagName() const {
+    return Wide(m_main.name());
+}
 
-std::wstring XmlDocument::GetData() const { return TextOf(m_main); }
+std::wstring XmlDocument::GetData() const {
+    return TextOf(m_main);
+}
 
-std::wstring XmlDocument::GetChildData() const { return TextOf(m_child); }
+std::wstring XmlDocument::GetChildData() const {
+    return TextOf(m_child);
+}
 
 std::wstring XmlDocument::GetAttrib(std::wstring_view name) const {
     return Wide(m_main.attribute(Utf8(name).c_str()).value());
@@ -200,7 +221,9 @@ std::wstring XmlDocument::GetChildAttrib(std::wstring_view name) const {
     return Wide(m_child.attribute(Utf8(name).c_str()).value());
 }
 
-bool XmlDocument::HasChildElem() const { return NextElement(m_main.first_child(), {}); }
+bool XmlDocument::HasChildElem() const {
+    return NextElement(m_main.first_child(), {});
+}
 
 bool XmlDocument::SetText(pugi::xml_node element, std::wstring_view text) {
     if (!element || NextElement(element.first_child(), {})) return false;
@@ -213,9 +236,13 @@ bool XmlDocument::SetText(pugi::xml_node element, std::wstring_view text) {
     return true;
 }
 
-bool XmlDocument::SetData(std::wstring_view text) { return SetText(m_main, text); }
+bool XmlDocument::SetData(std::wstring_view text) {
+    return SetText(m_main, text);
+}
 
-bool XmlDocument::SetChildData(std::wstring_view text) { return SetText(m_child, text); }
+bool XmlDocument::SetChildData(std::wstring_view text) {
+    return SetText(m_child, text);
+}
 
 namespace {
 

@@ -19,7 +19,7 @@
 // A loaded document keeps everything it held (declaration, comments, white space,
 // attribute order), and saving it again changes only what was edited.
 class XmlDocument {
-public:
+  public:
     XmlDocument();
 
     // Reads and parses a file. False when it is missing, unreadable or not XML; the
@@ -67,7 +67,7 @@ public:
     // Removes the element at the child position; the next FindChildElem continues after it.
     bool RemoveChildElem();
 
-private:
+  private:
     bool Parse(std::string bytes);
     static bool SetText(pugi::xml_node element, std::wstring_view text);
     static pugi::xml_node NextElement(pugi::xml_node from, const std::string& name);

@@ -22,27 +22,37 @@ struct Step {
     std::wstring expected;
 };
 
-std::wstring ChildData(const XmlDocument& doc) { return doc.GetChildData(); }
-std::wstring Tag(const XmlDocument& doc) { return doc.GetTagName(); }
-std::wstring ChildId(const XmlDocument& doc) { return doc.GetChildAttrib(L"id"); }
+std::wstring ChildData(const XmlDocument& doc) {
+    return doc.GetChildData();
+}
+std::wstring Tag(const XmlDocument& doc) {
+    return doc.GetTagName();
+}
+std::wstring ChildId(const XmlDocument& doc) {
+    return doc.GetChildAttrib(L"id");
+}
 
 TEST(XmlDocument, CursorSearchesForwardAndAFailedSearchLeavesThePosition) {
     XmlDocument doc;
     ASSERT_TRUE(doc.SetDoc(kGame));
     const Step steps[] = {
-        {"child search before any main position", [](auto& d) { return d.FindChildElem(L"game"); }, false, Tag, L""},
+        {"child search before any main position", [](auto& d) { return d.FindChildElem(L"game"); }, false,
+         Tag, L""},
         {"top-level element", [](auto& d) { return d.FindElem(L"gamelist"); }, true, Tag, L"gamelist"},
         {"no second top-level element", [](auto& d) { return d.FindElem(); }, false, Tag, L"gamelist"},
         {"first game", [](auto& d) { return d.FindChildElem(L"game"); }, true, ChildId, L"7"},
         {"into the game", [](auto& d) { return d.IntoElem(); }, true, Tag, L"game"},
         {"cominfo", [](auto& d) { return d.FindChildElem(L"cominfo"); }, true, ChildData, L"x##"},
-        {"missing child fails", [](auto& d) { return d.FindChildElem(L"detailintro"); }, false, ChildData, L"x##"},
-        {"next child still found", [](auto& d) { return d.FindChildElem(L"playskill"); }, true, ChildData, L"p"},
-        {"a child before the last found is not seen", [](auto& d) { return d.FindChildElem(L"intro"); }, false,
-         ChildData, L"p"},
+        {"missing child fails", [](auto& d) { return d.FindChildElem(L"detailintro"); }, false, ChildData,
+         L"x##"},
+        {"next child still found", [](auto& d) { return d.FindChildElem(L"playskill"); }, true, ChildData,
+         L"p"},
+        {"a child before the last found is not seen", [](auto& d) { return d.FindChildElem(L"intro"); },
+         false, ChildData, L"p"},
         {"any element after it", [](auto& d) { return d.FindChildElem(); }, true, ChildData, L"3"},
         {"out of the game", [](auto& d) { return d.OutOfElem(); }, true, ChildId, L"7"},
-        {"next game skips other elements", [](auto& d) { return d.FindChildElem(L"game"); }, true, ChildId, L"8"},
+        {"next game skips other elements", [](auto& d) { return d.FindChildElem(L"game"); }, true, ChildId,
+         L"8"},
         {"no third game", [](auto& d) { return d.FindChildElem(L"game"); }, false, ChildId, L"8"},
         {"not out of the top level", [](auto& d) { return d.OutOfElem(); }, false, Tag, L"gamelist"},
     };
@@ -152,7 +162,8 @@ TEST(XmlDocument, RemovedChildLetsTheSearchContinueAfterIt) {
 TEST(XmlDocument, ChineseDeclaredFileIsReadAndSavedAsUtf8) {
     TempFolder temp;
     XmlDocument doc;
-    ASSERT_TRUE(doc.Load(temp.Write("list.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><a n=\"\xD6\xD0\"/>")));
+    ASSERT_TRUE(
+        doc.Load(temp.Write("list.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><a n=\"\xD6\xD0\"/>")));
     ASSERT_TRUE(doc.FindElem(L"a"));
     EXPECT_EQ(doc.GetAttrib(L"n"), L"中");
     EXPECT_EQ(doc.ToUtf8(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a n=\"\xE4\xB8\xAD\"/>");
