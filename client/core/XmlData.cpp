@@ -139,7 +139,7 @@ bool XmlData::SaveGameStates(const std::wstring& fileName, const GameMap& gameMa
             return false;
         case FileRead::kMissing: {
             // Without a catalogue there is nothing to write, and the old log may still be needed.
-        if (gameMap.empty()) return true;
+            if (gameMap.empty()) return true;
             GameMap checked = gameMap;
             for (auto& [id, game] : checked)
                 game.state = CheckGameState(game.state, ParseGameId(id).value_or(0));
