@@ -1,0 +1,73 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct HttpRequest {
+    std::string method;
+    std::string target;
+    std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+
+    // Value of a header, looked up without regard to case; empty when absent.
+    std::string Header(std::string_view name) const;
+};
+
+// What the server answers, including the misbehaviour a well-kept server never shows.
+struct HttpReply {
+    int status = 200;
+    std::string reason = "OK";
+    std::vector<std::pair<std::string, std::string>> headers;  // sent exactly as given
+    std::string body;
+    bool sendContentLength = true;                     // "Content-Length" with the body's size
+    std::optional<size_t> dropAfter;                   // close the connection after this many body bytes
+    std::optional<size_t> stallAfter;                  // send this many body bytes, then nothing until stopped
+    size_t bytesPerSecond = 0;                         // pace the body; 0 sends at full speed
+
+    // A file served as a real server does: Range gives 206 with Content-Range, HEAD only headers.
+    static HttpReply ForFile(const HttpRequest& request, const std::string& bytes,
+                             const std::string& lastModified = "Tue, 15 Dec 2026 08:00:00 GMT");
+    static HttpReply Status(int status, std::string reason, std::string body = {});
+};
+
+// A loopback HTTP/1.1 server inside a test, answering every request through a script.
+// Each connection carries one request and is closed after the answer.
+class ScriptedHttpServer {
+public:
+    using Script = std::function<HttpReply(const HttpRequest&)>;
+
+    explicit ScriptedHttpServer(Script script);
+    ~ScriptedHttpServer();
+    ScriptedHttpServer(const ScriptedHttpServer&) = delete;
+    ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
+
+    uint16_t Port() const { return m_port; }
+    // "http://127.0.0.1:PORT/" followed by the path.
+    std::string Url(std::string_view path = "") const;
+    std::vector<HttpRequest> Requests() const;
+    void SetScript(Script script);
+
+private:
+    void AcceptLoop();
+    void Serve(int fd);
+    bool SendAll(int fd, const char* data, size_t size);
+    void WaitForStop();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_stopped;
+    bool m_stopping = false;
+    Script m_script;
+    std::vector<HttpRequest> m_requests;
+    std::vector<std::thread> m_connections;
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+    uint16_t m_port = 0;
+    std::thread m_acceptThread;
+};
