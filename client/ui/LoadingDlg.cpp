@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "client/core/LoaderMessages.h"
+#include "client/core/LoadingTd.h"
 #include "client/core/SplashMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "markup/GetSonicUI.h"
@@ -20,6 +21,13 @@ constexpr QSize kTemplateSize(278, 140);
 const wchar_t* const kLineMarkup = L"/c=0xffffff,font,font_height=12/%s";
 
 }  // namespace
+
+LoadingDlg::LoadingDlg()
+    : LoadingDlg([](WindowHandle splash) {
+          auto loader = std::make_unique<LoadingTd>(theApp);
+          loader->SetNotifyWindow(splash);
+          return std::unique_ptr<MessageThread>(std::move(loader));
+      }) {}
 
 LoadingDlg::LoadingDlg(LoaderFactory makeLoader)
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint), m_makeLoader(std::move(makeLoader)) {

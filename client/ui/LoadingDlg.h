@@ -25,6 +25,8 @@ public:
     // WM_START_LOAD when the splash first shows.
     using LoaderFactory = std::function<std::unique_ptr<MessageThread>(WindowHandle splash)>;
 
+    // The client's own start: the loader LoadingTd over theApp's tables.
+    LoadingDlg();
     explicit LoadingDlg(LoaderFactory makeLoader);
     ~LoadingDlg() override;
 

@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_P(LoadingDlgStageTest, ShowsTheStagesLine) {
-    LoadingDlg splash({});
+    LoadingDlg splash(LoadingDlg::LoaderFactory{});
     EXPECT_EQ(splash.OnLoadStage(LoadStageParam(GetParam().stage, GetParam().kind), GetParam().lParam), 0);
     EXPECT_EQ(ShownText(splash.StageText()), GetParam().shown);
 }
@@ -126,13 +126,13 @@ TEST_F(LoadingDlgTest, RunsTheLoaderShowsItsStagesAndEndsAtStageOneHundred) {
 }
 
 TEST_F(LoadingDlgTest, StageOneHundredOfAnyKindEndsTheModalRun) {
-    LoadingDlg splash({});
+    LoadingDlg splash(LoadingDlg::LoaderFactory{});
     PostMessage(splash.Handle(), WM_LOAD_STAGE, LoadStageParam(kStageDone, kKindFailure), 0);
     EXPECT_EQ(splash.exec(), IDOK);
 }
 
 TEST_F(LoadingDlgTest, ThePictureFillsTheWindowAndTheBodyDragsIt) {
-    LoadingDlg splash({});
+    LoadingDlg splash(LoadingDlg::LoaderFactory{});
     splash.show();
     GuiTest::Pump();
     EXPECT_EQ(splash.size(), QSize(278, 140));
