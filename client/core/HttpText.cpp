@@ -1,5 +1,6 @@
 #include "HttpText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -7,8 +8,9 @@
 
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
-#include "platform/Files.h"
+#include "client/core/TextEncoding.h"
 #include "platform/TextCodec.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -58,6 +60,16 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
     if (transfer->verdict == RangedTransfer::Verdict::Undecided) transfer->Judge();
     if (transfer->verdict == RangedTransfer::Verdict::Refuse) return 0;
     return WriteToStream(data, size, count, &transfer->file);
+}
+
+// A body that is UTF-8 comes back in the local code page; anything else is taken to be
+// in it already. A body that is clean in neither (a stray byte, a character outside the
+// lenient test) is read the way that keeps more of its characters.
+std::string BodyToLocal(const std::string& body) {
+    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body)) return WideToLocal(Utf8ToWide(body));
+    const std::wstring asUtf8 = Utf8ToWide(body);
+    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?')) return WideToLocal(asUtf8);
+    return body;
 }
 
 std::int64_t LocalFileSize(const std::string& localPath) {
@@ -111,8 +123,7 @@ std::string HttpText::Get(const std::string& url) {
         curl_easy_getinfo(m_pCurl, CURLINFO_CONTENT_TYPE, &type);
         if (!type || std::string_view(type).find("text") == std::string_view::npos) return refused;
     }
-    if (TextCodec::IsValidUtf8(body)) return TextCodec::Utf8ToGbk(body);
-    return body;
+    return BodyToLocal(body);
 }
 
 std::string HttpText::Head(const std::string& url) {

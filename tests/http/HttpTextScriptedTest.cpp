@@ -202,3 +202,23 @@ TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
         EXPECT_EQ(http.Get(server.Url("update.xml")), c.expected) << (c.type ? c.type : "no type");
     }
 }
+
+TEST(HttpTextGet, ADayListLosesNothingThatCanBeRead) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;  // GBK
+    } cases[] = {
+        {"utf-8", "<a>\xE4\xB8\xAD</a>", "<a>\xD6\xD0</a>"},
+        {"byte-order mark", "\xEF\xBB\xBF<a>\xE4\xB8\xAD</a>", "<a>\xD6\xD0</a>"},
+        {"outside gbk", "<a>\xE4\xB8\xAD\xF0\x9F\x98\x80</a>", "<a>\xD6\xD0?</a>"},
+        {"stray byte in utf-8", "<a>\xE4\xB8\xAD\xE4\xB8\xAD\xFF</a>", "<a>\xD6\xD0\xD6\xD0?</a>"},
+        {"gbk", "<a>\xD6\xD0\xCE\xC4</a>", "<a>\xD6\xD0\xCE\xC4</a>"},
+        {"ascii", "<a>x</a>", "<a>x</a>"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server([&](const HttpRequest&) { return HttpReply::Status(200, "OK", c.body); });
+        HttpText http;
+        EXPECT_EQ(http.Get(server.Url("file/cls/3.xml")), c.expected) << c.name;
+    }
+}
