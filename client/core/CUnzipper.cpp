@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <unzip.h>
 
+#include "client/core/RelativePathInside.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 
@@ -31,29 +32,6 @@ std::wstring DecodeName(const char* bytes, size_t size, unsigned flags) {
 std::optional<mode_t> UnixMode(const ZipEntryInfo& info) {
     if ((info.version >> 8) != kMadeOnUnix) return std::nullopt;
     return static_cast<mode_t>(info.externalAttributes >> 16);
-}
-
-// The entry's path below the target folder, or nothing when the name would leave it: an
-// absolute name, a drive, or ".." climbing above the folder. "." and empty parts are dropped.
-std::optional<std::filesystem::path> RelativeEntryPath(const std::wstring& name) {
-    if (name.empty() || name.front() == L'\\' || name.find(L':') != std::wstring::npos) return std::nullopt;
-    std::vector<std::wstring> parts;
-    for (size_t start = 0; start <= name.size();) {
-        size_t end = name.find(L'\\', start);
-        if (end == std::wstring::npos) end = name.size();
-        std::wstring part = name.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == L".") continue;
-        if (part == L"..") {
-            if (parts.empty()) return std::nullopt;
-            parts.pop_back();
-        } else {
-            parts.push_back(std::move(part));
-        }
-    }
-    std::filesystem::path relative;
-    for (const std::wstring& part : parts) relative /= Files::FromWide(part);
-    return relative;
 }
 
 int CreateOutputFile(const std::filesystem::path& path) {
@@ -153,8 +131,8 @@ bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     if (!MakeFolder(target)) return false;
     ZipEntryInfo info;
     if (!GetEntryInfo(info) || info.nameTooLong) return false;
-    std::optional<std::filesystem::path> relative = RelativeEntryPath(info.name);
-    if (!relative) return false;
+    std::optional<std::filesystem::path> relative = RelativePathInside(info.name);
+    if (info.name.empty() || !relative) return false;
     std::optional<mode_t> mode = UnixMode(info);
     if (mode && S_ISLNK(*mode)) return false;
     // Folders come into being as the parents of files.

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "FakePrograms.h"
 #include "TempFolder.h"
 #include "platform/Shell.h"
 
@@ -16,26 +17,6 @@ bool WaitFor(const std::function<bool()>& condition) {
     for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return condition();
 }
-
-// Puts fake openers first on PATH for the test's lifetime.
-class FakePrograms {
-public:
-    FakePrograms() : m_oldPath(std::getenv("PATH") ? std::getenv("PATH") : "") {
-        setenv("PATH", (m_folder.Path().string() + ":" + m_oldPath).c_str(), 1);
-    }
-    ~FakePrograms() { setenv("PATH", m_oldPath.c_str(), 1); }
-    // The fake writes its working folder and arguments to out.txt in its working folder.
-    void Add(const std::string& name) {
-        auto path = m_folder.Write(name, "#!/bin/sh\n{ pwd; echo \"$0\"; echo \"$@\"; } > out.txt\n");
-        chmod(path.c_str(), 0755);
-    }
-    void HidePath() { setenv("PATH", m_folder.Path().c_str(), 1); }
-    std::filesystem::path Folder() const { return m_folder.Path(); }
-
-private:
-    TempFolder m_folder;
-    std::string m_oldPath;
-};
 
 std::filesystem::path Executable(const TempFolder& temp, const std::string& name, const std::string& body) {
     auto path = temp.Write(name, body);
