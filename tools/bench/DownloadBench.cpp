@@ -5,36 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "DownloadOneGame.h"
 #include "RunCommand.h"
-#include "client/core/ClientTables.h"
-#include "client/core/DownControlThread.h"
-#include "client/core/DownloadMessages.h"
-#include "platform/MessageQueue.h"
-#include "platform/TextCodec.h"
 
 namespace {
 
 constexpr int kRounds = 5;
-constexpr int kGameId = 7;
-
-// One download the way the client runs it; true when it completed.
-bool DownloadWithTask(const std::string& url, const std::string& folder) {
-    ClientTables tables;
-    tables.m_pSetInfo = std::make_unique<SetInfo>();
-    tables.m_strProgramFolder = TextCodec::Utf8ToWide(folder);
-    MessageQueue window;
-    HandleRegistration registration(window);
-    DownControlThread control(registration.Handle(), tables);
-    control.Start();
-    control.AddDownload(kGameId, folder + "download/7.zip", url, "1k", 0);
-    while (std::optional<Message> message = window.Take(std::chrono::minutes(5))) {
-        if (message->message != WM_DOWNLOAD_STATUS) continue;
-        const unsigned status = LowWord(message->wParam);
-        if (status == DL_COMPLETE) return true;
-        if (status == DL_NO_HEADERS || status == DL_BAD_LENGTH || status == DL_INCOMPLETE) return false;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -54,7 +30,7 @@ int main(int argc, char** argv) {
     for (int round = 0; round < kRounds; ++round) {
         std::filesystem::remove(ours);
         bool ok = true;
-        bestOurs = std::min(bestOurs, SecondsOf([&] { ok = DownloadWithTask(url, folder); }));
+        bestOurs = std::min(bestOurs, SecondsOf([&] { ok = DownloadOneGame(folder, 7, url); }));
         std::filesystem::remove(theirs);
         bool curlOk = true;
         bestCurl = std::min(bestCurl, SecondsOf([&] { curlOk = RunCommand({"curl", "-s", "-o", theirs, url}); }));
