@@ -1,5 +1,7 @@
 #include "DownloadManagerFixture.h"
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QTimer>
 
@@ -18,6 +20,8 @@ DownloadManagerFixture::DownloadManagerFixture() {
     theApp.m_pSetInfo = std::make_unique<SetInfo>();
     theApp.m_gameMap.clear();
     std::filesystem::create_directories(m_folder.Path() / "download");
+    // The autostart entry lives in a configuration folder of this test's own.
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() / "config").c_str(), 1);
 }
 
 DownloadManagerFixture::~DownloadManagerFixture() {

@@ -10,7 +10,7 @@
 class MarkupText;
 class QWidget;
 
-// The game table, program folder and settings that the download manager's windows and the
+// The game table, program folder, settings and configuration folder that the download manager's windows and the
 // settings dialog work on, set into theApp for one test and taken out again afterwards.
 class DownloadManagerFixture {
 public:

@@ -22,9 +22,6 @@ enum Option { AUTOSTART = 1, EXIT, AUTODOWN, SHORTCUT, AUTOGAME };
 
 class GameSetDlgTest : public ::testing::Test {
 protected:
-    GameSetDlgTest() { AutostartEntry::Remove("Orbelle"); }
-    ~GameSetDlgTest() override { AutostartEntry::Remove("Orbelle"); }
-
     std::filesystem::path SetFile() const { return fixture.ProgramFolder().Path() / "set.xml"; }
 
     SetInfo Stored() const {
