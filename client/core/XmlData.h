@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "client/core/GameInfo.h"
+#include "platform/WindowHandle.h"
+
+class XmlDocument;
+struct SetInfo;
+
+// The short-lived store through which "gamelist.xml", "DownLog.xml" and "set.xml" in the
+// program folder are read and written. It reports loading progress to its notify window.
+class XmlData {
+  public:
+    explicit XmlData(std::wstring programFolder);
+
+    // Reads a game list file into the map; a missing or broken file leaves the map as it was.
+    void LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd);
+    // The same for the whole text of a game list.
+    void LoadGameListText(const std::wstring& text, GameMap& gameMap, WindowHandle notifyWnd);
+    // Reads the games of a parsed game list into the map. Games whose id is not a game id
+    // are skipped; a later game replaces an earlier one of the same id.
+    void ParseGameList(XmlDocument& doc, GameMap& gameMap);
+    // The state to use for a state read from the file: a downloaded game whose archive is
+    // gone is paused.
+    int CheckGameState(int state, int id) const;
+
+    // At exit: writes every game's state into the game list file and the download dates of
+    // the local games into "DownLog.xml". A file that could not be read is not replaced by
+    // an empty document. False when something that was to be written was not.
+    bool SaveGameStates(const std::wstring& fileName, const GameMap& gameMap);
+
+    // Reads the settings; keys that are missing keep their values, a broken file changes nothing.
+    void LoadSet(const std::wstring& fileName, SetInfo& settings);
+    // Writes the settings file anew; false when it could not be written.
+    bool SaveSet(const std::wstring& fileName, const SetInfo& settings);
+
+  private:
+    void Notify(unsigned stage, unsigned kind) const;
+    bool SaveDownLog(const GameMap& gameMap) const;
+
+    WindowHandle m_hNotifyWnd;
+    std::wstring m_strProgramFolder;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <pugixml.hpp>
+
+// An XML document with a cursor, the way every XML file of both programs is read and
+// written. The cursor has three places: the parent element, the main position (an element
+// among the parent's children) and the child position (an element among the main
+// position's children).
+//
+// Searches go forward only: FindElem looks among the parent's children after the main
+// position, FindChildElem among the main position's children after the child position.
+// A name of "" matches any element. A search that finds nothing leaves every position as
+// it was, so the next search still starts from the same place.
+//
+// A loaded document keeps everything it held (declaration, comments, white space,
+// attribute order), and saving it again changes only what was edited.
+class XmlDocument {
+  public:
+    XmlDocument();
+
+    // Reads and parses a file. False when it is missing, unreadable or not XML; the
+    // document is then empty.
+    bool Load(const std::filesystem::path& path);
+    // Parses text. False when it is not XML; the document is then empty.
+    bool SetDoc(std::wstring_view text);
+    bool SetDocUtf8(std::string_view bytes);
+
+    // The whole document as UTF-8, and saved whole through a temporary file. A document
+    // built from scratch is written without an XML declaration.
+    std::string ToUtf8() const;
+    bool Save(const std::filesystem::path& path) const;
+
+    // Back to the document level, before its first element.
+    void ResetPos();
+
+    bool FindElem(std::wstring_view name = {});
+    bool FindChildElem(std::wstring_view name = {});
+    // The child position becomes the main position (none when there is no child position,
+    // so a following FindElem starts at the first child).
+    bool IntoElem();
+    // The parent becomes the main position again; the element left becomes the child position.
+    bool OutOfElem();
+
+    std::wstring GetTagName() const;
+    std::wstring GetData() const;
+    std::wstring GetChildData() const;
+    std::wstring GetAttrib(std::wstring_view name) const;
+    std::wstring GetChildAttrib(std::wstring_view name) const;
+    bool HasChildElem() const;
+
+    // Replaces the text of an element that holds no elements.
+    bool SetData(std::wstring_view text);
+    bool SetChildData(std::wstring_view text);
+    // Changes an attribute in place, or appends it after the existing ones.
+    bool SetAttrib(std::wstring_view name, std::wstring_view value);
+    bool SetChildAttrib(std::wstring_view name, std::wstring_view value);
+
+    // Appends an element after the parent's last child and makes it the main position.
+    // At the document level only when the document has no element yet.
+    bool AddElem(std::wstring_view name, std::wstring_view data = {});
+    // Appends an element as the main position's last child and makes it the child position.
+    bool AddChildElem(std::wstring_view name, std::wstring_view data = {});
+    // Removes the element at the child position; the next FindChildElem continues after it.
+    bool RemoveChildElem();
+
+  private:
+    bool Parse(std::string bytes);
+    static bool SetText(pugi::xml_node element, std::wstring_view text);
+    static pugi::xml_node NextElement(pugi::xml_node from, const std::string& name);
+
+    pugi::xml_document m_document;
+    pugi::xml_node m_parent;
+    pugi::xml_node m_main;
+    pugi::xml_node m_child;
+    bool m_loaded = false;
+    bool m_hadByteOrderMark = false;
+    std::string m_lineEnd;
+    bool m_endsWithLineEnd = false;
+};
