@@ -37,6 +37,12 @@ protected:
         while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
+    // ctest runs these tests side by side in one runtime folder: each has its own title.
+    static std::wstring Title() {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        return L"Orbelle-" + std::wstring(name.begin(), name.end());
+    }
+
     int m_argc = 1;
     char m_name[16] = "quit_channel";
     char* m_argv[1] = {m_name};
@@ -45,9 +51,9 @@ protected:
 };
 
 TEST_F(QuitChannelTest, TheTitledWindowReceivesTheQuitMessage) {
-    QuitChannelListener listener(L"Orbelle", m_window.Handle(), kQuit);
+    QuitChannelListener listener(Title(), m_window.Handle(), kQuit);
     ASSERT_TRUE(listener.Listen());
-    EXPECT_TRUE(QuitChannel::PostToWindow(L"Orbelle", kQuit));
+    EXPECT_TRUE(QuitChannel::PostToWindow(Title(), kQuit));
     ASSERT_TRUE(PumpUntil([&] { return !m_window.MessagesOf(kQuit).empty(); }));
     Message received = m_window.Messages().front();
     EXPECT_EQ(received.wParam, 0u);
@@ -57,21 +63,21 @@ TEST_F(QuitChannelTest, TheTitledWindowReceivesTheQuitMessage) {
 }
 
 TEST_F(QuitChannelTest, OtherMessageNumbersAreDropped) {
-    QuitChannelListener listener(L"Orbelle", m_window.Handle(), kQuit);
+    QuitChannelListener listener(Title(), m_window.Handle(), kQuit);
     ASSERT_TRUE(listener.Listen());
-    EXPECT_TRUE(QuitChannel::PostToWindow(L"Orbelle", WM_USER + 100));
+    EXPECT_TRUE(QuitChannel::PostToWindow(Title(), WM_USER + 100));
     PumpFor(300);
     EXPECT_TRUE(m_window.Messages().empty());
     // The channel still works after refusing a message.
-    EXPECT_TRUE(QuitChannel::PostToWindow(L"Orbelle", kQuit));
+    EXPECT_TRUE(QuitChannel::PostToWindow(Title(), kQuit));
     EXPECT_TRUE(PumpUntil([&] { return m_window.Messages().size() == 1; }));
 }
 
 TEST_F(QuitChannelTest, TheSocketIsTheUsersAlone) {
-    QuitChannelListener listener(L"Orbelle", m_window.Handle(), kQuit);
+    QuitChannelListener listener(Title(), m_window.Handle(), kQuit);
     ASSERT_TRUE(listener.Listen());
     struct stat info {};
-    ASSERT_EQ(stat(QuitChannel::SocketPath(L"Orbelle").c_str(), &info), 0);
+    ASSERT_EQ(stat(QuitChannel::SocketPath(Title()).c_str(), &info), 0);
     EXPECT_TRUE(S_ISSOCK(info.st_mode));
     EXPECT_EQ(info.st_mode & 077, 0u);
     ASSERT_EQ(stat(RuntimeFolder::Path().c_str(), &info), 0);
@@ -80,15 +86,15 @@ TEST_F(QuitChannelTest, TheSocketIsTheUsersAlone) {
 
 TEST_F(QuitChannelTest, OneLiveListenerPerTitleAndAStaleSocketIsReplaced) {
     {
-        QuitChannelListener first(L"Orbelle", m_window.Handle(), kQuit);
+        QuitChannelListener first(Title(), m_window.Handle(), kQuit);
         ASSERT_TRUE(first.Listen());
-        QuitChannelListener second(L"Orbelle", m_window.Handle(), kQuit);
+        QuitChannelListener second(Title(), m_window.Handle(), kQuit);
         EXPECT_FALSE(second.Listen());
     }
-    EXPECT_FALSE(QuitChannel::PostToWindow(L"Orbelle", kQuit));
+    EXPECT_FALSE(QuitChannel::PostToWindow(Title(), kQuit));
 
     // A program that died leaves its socket file behind with nobody listening.
-    std::string path = QuitChannel::SocketPath(L"Orbelle").string();
+    std::string path = QuitChannel::SocketPath(Title()).string();
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -96,9 +102,9 @@ TEST_F(QuitChannelTest, OneLiveListenerPerTitleAndAStaleSocketIsReplaced) {
     ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     close(fd);
 
-    QuitChannelListener later(L"Orbelle", m_window.Handle(), kQuit);
+    QuitChannelListener later(Title(), m_window.Handle(), kQuit);
     ASSERT_TRUE(later.Listen());
-    EXPECT_TRUE(QuitChannel::PostToWindow(L"Orbelle", kQuit));
+    EXPECT_TRUE(QuitChannel::PostToWindow(Title(), kQuit));
     EXPECT_TRUE(PumpUntil([&] { return m_window.Messages().size() == 1; }));
 }
 

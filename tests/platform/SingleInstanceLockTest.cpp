@@ -14,10 +14,16 @@ namespace {
 
 using Result = SingleInstanceLock::Result;
 
+// ctest runs these tests side by side in one runtime folder: each has its own names.
+std::wstring Name(const wchar_t* base) {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    return base + std::wstring(L"-") + std::wstring(test.begin(), test.end());
+}
+
 TEST(SingleInstanceLock, OneHolderPerName) {
-    SingleInstanceLock first(L"Orbelle");
-    SingleInstanceLock second(L"Orbelle");
-    SingleInstanceLock other(L"Novalift");
+    SingleInstanceLock first(Name(L"Orbelle"));
+    SingleInstanceLock second(Name(L"Orbelle"));
+    SingleInstanceLock other(Name(L"Novalift"));
     EXPECT_EQ(first.Acquire(), Result::Acquired);
     EXPECT_EQ(second.Acquire(), Result::HeldByAnother);
     EXPECT_FALSE(second.IsHeld());
@@ -27,7 +33,7 @@ TEST(SingleInstanceLock, OneHolderPerName) {
 }
 
 TEST(SingleInstanceLock, ALockLeftByADeadHolderIsTaken) {
-    std::string path = RuntimeFolder::FileFor(L"Orbelle", ".lock").string();
+    std::string path = RuntimeFolder::FileFor(Name(L"Orbelle"), ".lock").string();
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     pid_t holder = fork();
@@ -45,7 +51,7 @@ TEST(SingleInstanceLock, ALockLeftByADeadHolderIsTaken) {
     close(ready[0]);
     ASSERT_EQ(ok, 1);
 
-    SingleInstanceLock lock(L"Orbelle");
+    SingleInstanceLock lock(Name(L"Orbelle"));
     EXPECT_EQ(lock.Acquire(), Result::HeldByAnother);
     kill(holder, SIGKILL);
     waitpid(holder, nullptr, 0);
