@@ -82,27 +82,27 @@ XmlDocument::XmlDocument() {
 bool XmlDocument::Load(const std::filesystem::path& path) {
     std::optional<std::string> bytes = Files::ReadWholeFile(path);
     if (!bytes) {
-        Parse({});
+        Parse({}, pugi::encoding_utf8);
         return false;
     }
     if (!bytes->starts_with(kByteOrderMark) && IsChineseEncoding(DeclaredEncoding(*bytes)))
         *bytes = TextCodec::GbkToUtf8(*bytes);
-    return Parse(std::move(*bytes));
+    return Parse(std::move(*bytes), pugi::encoding_auto);
 }
 
 bool XmlDocument::SetDoc(std::wstring_view text) {
-    return Parse(Utf8(text));
+    return Parse(Utf8(text), pugi::encoding_utf8);
 }
 
 bool XmlDocument::SetDocUtf8(std::string_view bytes) {
-    return Parse(std::string(bytes));
+    return Parse(std::string(bytes), pugi::encoding_utf8);
 }
 
-bool XmlDocument::Parse(std::string bytes) {
+bool XmlDocument::Parse(std::string bytes, pugi::xml_encoding encoding) {
     m_hadByteOrderMark = bytes.starts_with(kByteOrderMark);
     if (m_hadByteOrderMark) bytes.erase(0, kByteOrderMark.size());
     pugi::xml_parse_result result =
-        m_document.load_buffer(bytes.data(), bytes.size(), kParseOptions, pugi::encoding_utf8);
+        m_document.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
     // A document without any element is not XML, and a failed parse may leave a part behind.
     m_loaded = result && m_document.document_element();
     if (!m_loaded) {
@@ -116,8 +116,8 @@ bool XmlDocument::Parse(std::string bytes) {
     // The text is Unicode now and is saved as UTF-8, so the declaration must say so.
     pugi::xml_node declaration = m_document.first_child();
     if (declaration.type() == pugi::node_declaration) {
-        pugi::xml_attribute encoding = declaration.attribute("encoding");
-        if (encoding && Lower(encoding.value()) != "utf-8") encoding.set_value("UTF-8");
+        pugi::xml_attribute declared = declaration.attribute("encoding");
+        if (declared && Lower(declared.value()) != "utf-8") declared.set_value("UTF-8");
     }
     ResetPos();
     return m_loaded;

@@ -21,8 +21,12 @@
 class XmlDocument {
   public:
     XmlDocument();
+    // The cursor points into the document, so a document is neither copied nor moved.
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
 
-    // Reads and parses a file. False when it is missing, unreadable or not XML; the
+    // Reads and parses a file (UTF-8, UTF-16 or UTF-32 by its byte-order mark, or GBK when
+    // its declaration says so). False when it is missing, unreadable or not XML; the
     // document is then empty.
     bool Load(const std::filesystem::path& path);
     // Parses text. False when it is not XML; the document is then empty.
@@ -68,7 +72,7 @@ class XmlDocument {
     bool RemoveChildElem();
 
   private:
-    bool Parse(std::string bytes);
+    bool Parse(std::string bytes, pugi::xml_encoding encoding);
     static bool SetText(pugi::xml_node element, std::wstring_view text);
     static pugi::xml_node NextElement(pugi::xml_node from, const std::string& name);
 

@@ -159,9 +159,12 @@ TEST(XmlDocument, RemovedChildLetsTheSearchContinueAfterIt) {
     EXPECT_EQ(doc.ToUtf8(), "<root>\n\t<File n=\"3\"/>\n</root>");
 }
 
-TEST(XmlDocument, ChineseDeclaredFileIsReadAndSavedAsUtf8) {
+TEST(XmlDocument, OtherEncodingsAreReadAndSavedAsUtf8) {
     TempFolder temp;
     XmlDocument doc;
+    ASSERT_TRUE(doc.Load(temp.Write("utf16.xml", std::string("\xFF\xFE<\0a\0/\0>\0", 10))));
+    ASSERT_TRUE(doc.FindElem(L"a"));
+    EXPECT_EQ(doc.ToUtf8(), "<a/>");
     ASSERT_TRUE(
         doc.Load(temp.Write("list.xml", "<?xml version=\"1.0\" encoding=\"GB2312\"?><a n=\"\xD6\xD0\"/>")));
     ASSERT_TRUE(doc.FindElem(L"a"));
