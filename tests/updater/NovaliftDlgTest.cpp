@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -69,8 +70,8 @@ protected:
         return count;
     }
 
-    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
-    std::string HandOver(const char* mode) {
+    // A program folder with a running stand-in client that obeys or stays.
+    void StartStandIn(const char* mode) {
         std::filesystem::copy_file(STANDIN_CLIENT_PATH, folder.Path() / "Tavrin_Client");
         folder.Write("standin-mode", mode);
         folder.Write("standin-title", Title());
@@ -79,7 +80,11 @@ protected:
         WriteConfig();
         EXPECT_TRUE(Processes::StartDetached(folder.Path() / "Tavrin_Client", {}, folder.Path()));
         EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
+    }
 
+    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
+    std::string HandOver(const char* mode) {
+        StartStandIn(mode);
         CNovaliftApp app(folder.WideFolder());
         EXPECT_TRUE(app.LoadLocalConfig());
         EXPECT_TRUE(app.CheckForUpdates());
@@ -128,6 +133,25 @@ TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     EXPECT_EQ(Count(log, "quit"), 0u) << log;
     EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, EscWhileWaitingForTheClientEndsTheUpdaterWithoutARestart) {
+    StartStandIn("obey");
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    ASSERT_TRUE(app.CheckForUpdates());
+    ClientHandOver::Timings slowCheck = kQuickTimings;
+    slowCheck.firstCheck = std::chrono::hours(1);
+    CNovaliftDlg dialog(app, slowCheck);
+    // Esc once the client has been asked to quit.
+    QTimer::singleShot(0, [&] {
+        PumpUntil([&] { return Log().find("quit") != std::string::npos; });
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(folder.Read("data.txt"), "old data");
+    EXPECT_EQ(Count(Log(), "started"), 1u) << Log();
 }
 
 TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {

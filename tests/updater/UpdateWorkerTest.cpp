@@ -117,6 +117,17 @@ TEST_F(UpdateWorkerTest, AnEmptyListIsNoSuccess) {
     EXPECT_EQ(Update({}), 0u);
 }
 
+TEST_F(UpdateWorkerTest, OnceTheCommitBeganACancelIsRefused) {
+    folder.Write("XMLUpdate.xml", UpdateListXml({Serve("a.txt", "new a")}));
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    worker.m_hNotifyWnd = window.Handle();
+    worker.UpdateWorkerProc();
+    EXPECT_TRUE(worker.IsCommitting());
+    EXPECT_FALSE(worker.Cancel());
+    EXPECT_EQ(folder.Read("a.txt"), "new a");
+}
+
 TEST_F(UpdateWorkerTest, ACancelBeforeTheCommitReplacesNothing) {
     folder.Write("a.txt", "old a");
     folder.Write("XMLUpdate.xml", UpdateListXml({Serve("a.txt", "new a")}));
