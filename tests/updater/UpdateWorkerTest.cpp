@@ -113,8 +113,16 @@ TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
                            {"a.txt", "old a"}, {"b.txt/inside", "in the way"}, {"c.txt", "old c"}}));
 }
 
-TEST_F(UpdateWorkerTest, AnEmptyListIsNoSuccess) {
+TEST_F(UpdateWorkerTest, AnEmptyOrUnreadableListIsNoSuccess) {
     EXPECT_EQ(Update({}), 0u);
+    window.Clear();
+    folder.Write("XMLUpdate.xml", "<root><File>");
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    EXPECT_FALSE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    worker.m_hNotifyWnd = window.Handle();
+    worker.UpdateWorkerProc();
+    ASSERT_EQ(window.MessagesOf(WM_UPDATE_FINISHED).size(), 1u);
+    EXPECT_EQ(window.MessagesOf(WM_UPDATE_FINISHED).front().wParam, 0u);
 }
 
 TEST_F(UpdateWorkerTest, OnceTheCommitBeganACancelIsRefused) {
