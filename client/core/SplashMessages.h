@@ -30,3 +30,8 @@ enum LoadStageKind : unsigned {
 constexpr WPARAM LoadStageParam(unsigned stage, unsigned kind) {
     return MakeParam(stage, kind);
 }
+
+// lParam of kStagePictures: the number of new games and the one being fetched now (from 1).
+constexpr LPARAM LoadPicturesParam(unsigned total, unsigned index) {
+    return static_cast<LPARAM>(MakeParam(total, index));
+}
