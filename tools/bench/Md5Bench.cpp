@@ -1,6 +1,6 @@
 // MD5File against md5sum on the same large file: prints each one's throughput and the ratio.
-// Usage: md5_bench [megabytes] (default 512). The file is read once first, so both run
-// from the page cache and the digest work is what is measured.
+// Usage: orbelle_md5_bench [megabytes] (default 512). The file was just written, so both read it
+// from the page cache; the best of several rounds counts, so the digest work is what is measured.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
