@@ -165,6 +165,12 @@ TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
     never.closeDelay = std::chrono::hours(1);
     CNovaliftDlg dialog(app, never);
     EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Title()) + QStringLiteral("升级程序"));
+    // The window's shape: rounded top corners, square bottom ones, nothing cut out between.
+    const QRegion shape = dialog.mask();
+    for (QPoint inside : {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
+        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(349, 0)));
     dialog.show();
     PostMessage(dialog.Handle(), WM_UPDATE_PROGRESS, 10240, 0);
     QApplication::sendPostedEvents();
