@@ -1,6 +1,7 @@
 // The worker: downloads beside the targets, checks them, and commits all or nothing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include <sys/stat.h>
@@ -62,8 +63,10 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
     chmod((folder.Path() / "Tavrin_Client").c_str(), 0755);
     folder.Write("a.txt", "old a");
     const std::string big(1 << 20, 'x');
-    WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big),
-                            Serve("data/new/b.txt", "a file in a new folder")});
+    // A digest listed in upper case names the same file.
+    ListedFile upperCase = Serve("data/new/b.txt", "a file in a new folder");
+    for (char& c : upperCase.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big), upperCase});
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{
                            {"Tavrin_Client", "new client"}, {"a.txt", big}, {"data/new/b.txt", "a file in a new folder"}}));
