@@ -9,8 +9,8 @@
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
 #include "client/core/TextEncoding.h"
-#include "platform/TextCodec.h"
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 namespace {
 

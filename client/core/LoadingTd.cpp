@@ -17,6 +17,7 @@
 #include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
 #include "platform/Files.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     }
     if (!dayMap.empty()) {
         Post(kStageSaveNewest);
+        KeepUnreadableCatalogue();
         SaveGameList(m_tables.m_gameMap, m_tables.m_strProgramFolder + L"gamelist.xml");
     }
 
@@ -115,6 +117,19 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
         for (const std::string& picture : game.piclist) FetchMedia(picture);
         ++index;
     }
+}
+
+void LoadingTd::KeepUnreadableCatalogue() const {
+    // A catalogue that could not be read is not replaced by the day's games alone: its
+    // bytes are kept beside the new one for whoever can mend it.
+    const std::filesystem::path path = Files::FromWide(m_tables.m_strProgramFolder + L"gamelist.xml");
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    XmlDocument doc;
+    if (doc.Load(path) && doc.FindElem(L"gamelist")) return;
+    std::filesystem::path kept = path;
+    kept += ".bad";
+    std::filesystem::rename(path, kept, error);
 }
 
 void LoadingTd::FetchMedia(const std::string& pathFromServer) const {

@@ -30,6 +30,7 @@ private:
     void OnStartLoad();
     void Post(unsigned stage, LPARAM lParam = 0) const;
     void FetchMedia(const std::string& pathFromServer) const;
+    void KeepUnreadableCatalogue() const;
 
     ClientTables& m_tables;
     WindowHandle m_hNotifyWnd;

@@ -219,6 +219,21 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
     for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path())) noEvil(entry.path());
 }
 
+TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
+    program.Write("gamelist.xml", "<gamelist><game id=\"1\" name=\"broken");
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        if (!request.target.starts_with("/file/cls/")) return HttpReply::Status(404, "Not Found");
+        return HttpReply::Status(200, "OK", "<gamelist><game id=\"5\" name=\"n\" srcname=\"s\"/></gamelist>");
+    });
+    ContentServer::SetBaseAddress(server.Url());
+    Run();
+    EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
+    GameMap saved;
+    XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
+    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved.contains("5"));
+}
+
 TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {
     const std::time_t install = *ParseInstallDate("2026-03-10 12:00:00");
     struct Case {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <unistd.h>
-#include <vector>
 
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
