@@ -33,9 +33,6 @@ public:
     // 0 when the local file is complete, -1 when it is not (a marker file is left).
     int DownloadFile(const std::string& localPath, const std::string& url);
 
-    // Status of the last request; 0 when no answer arrived.
-    long LastStatus() const { return m_nStatus; }
-
 private:
     void CheckMarker(const std::string& markerPath, const std::string& localPath, const std::string& lastModified);
 
@@ -44,7 +41,7 @@ private:
     std::int64_t m_nRemoteSize = 0;
     std::int64_t m_nLocalSize = 0;
     std::string m_strLocalPath;
-    long m_nStatus = 0;
+    long m_nStatus = 0;  // of the last request; 0 when no answer arrived
     Program m_program;
     TransferLimits m_limits;
 };

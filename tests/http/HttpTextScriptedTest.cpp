@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "client/core/DownloadMarker.h"
@@ -242,4 +243,15 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
     EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "without the file's range";
     EXPECT_EQ(server.Requests().back().Header("Range"), "");
+}
+
+TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {
+    std::ofstream full("/dev/full", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    EXPECT_EQ(WriteToStream(block.data(), 1, block.size(), &full), 0u) << "a full disk ends the transfer";
+
+    ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.DownloadFile(Local("no/such/folder/1.jpg"), server.Url("file/ico/1.jpg")), -1);
+    EXPECT_FALSE(Exists("no"));
 }
