@@ -27,7 +27,7 @@ public:
     bool Run();
 
 private:
-    bool MakeGame(int id);
+    void MakeGame(int id);
     bool WriteDayLists() const;
     bool WriteProgramFolder() const;
     void Fail(const std::string& what);
