@@ -19,11 +19,6 @@ std::uint64_t Mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
-template <typename T, size_t N>
-const T& Pick(const std::array<T, N>& items, std::uint64_t hash) {
-    return items[hash % N];
-}
-
 struct KindTexts {
     const char* name;
     const char* english;
@@ -50,12 +45,6 @@ constexpr std::array<KindTexts, 5> kKinds = {{
      "用鼠标点击冒出的地鼠；别乱点空洞。"},
 }};
 
-constexpr std::array<const char*, 16> kEnglishPrefixes = {"Star", "Forest", "Deep Sea", "Candy", "Turbo", "Pixel",
-                                                          "Rainbow", "Frost", "Desert", "Lava", "Moonlight",
-                                                          "Garden", "Mech", "Cloud", "Jungle", "Midnight"};
-constexpr std::array<const char*, 8> kEnglishSuffixes = {"", "Adventure", "Challenge", "Classic", "Deluxe", "2", "3",
-                                                         "Endless"};
-
 std::string GenreOf(int id) {
     const CatalogueRule::Class& first = CatalogueRule::Classes().front();
     for (int subClassId : CatalogueRule::SubClassesOf(id))
@@ -74,11 +63,8 @@ DemoGame DemoCatalogue::Game(int id) const {
     game.id = id;
     game.kind = static_cast<GameKind>(hash % kKinds.size());
     const KindTexts& texts = kKinds[static_cast<size_t>(game.kind)];
-    const std::uint64_t nameHash = hash >> 8;
-    const std::string englishSuffix = Pick(kEnglishSuffixes, nameHash >> 8);
     game.name = TextCodec::WideToUtf8(CatalogueRule::GameName(id));
-    game.srcname = std::string(Pick(kEnglishPrefixes, nameHash)) + " " + texts.english +
-                   (englishSuffix.empty() ? "" : " " + englishSuffix);
+    game.srcname = texts.english;
     game.genre = GenreOf(id);
     game.players = (hash >> 20) % 4 == 0 ? "双人" : "单人";
     game.rating = std::to_string(3 + (hash >> 24) % 3) + "." + std::to_string((hash >> 28) % 10);

@@ -12,7 +12,7 @@ struct DemoGame {
     int id = 0;
     GameKind kind = GameKind::Snake;
     std::string name;     // Chinese title, the one the class rule gives the game
-    std::string srcname;  // English title
+    std::string srcname;  // what is played, in English ("Memory Match")
     std::string genre;    // its sub-class of the first class
     std::string players;
     std::string rating;
