@@ -28,7 +28,8 @@ constexpr char kDailyClassId[] = "99";
 
 int DayNumber(std::time_t now, std::optional<std::time_t> installTime) {
     if (installTime) {
-        std::int64_t days = (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(*installTime)) / 86400;
+        std::int64_t days =
+            (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(*installTime)) / 86400;
         return std::abs(static_cast<std::int32_t>(days) % 365);
     }
     std::tm local{};
@@ -40,7 +41,9 @@ LoadingTd::LoadingTd(ClientTables& tables) : m_tables(tables) {
     OnMessage(WM_START_LOAD, [this](WPARAM, LPARAM) { OnStartLoad(); });
 }
 
-LoadingTd::~LoadingTd() { Stop(); }
+LoadingTd::~LoadingTd() {
+    Stop();
+}
 
 void LoadingTd::Post(unsigned stage, LPARAM lParam) const {
     PostMessage(m_hNotifyWnd, WM_LOAD_STAGE, LoadStageParam(stage, kKindText), lParam);

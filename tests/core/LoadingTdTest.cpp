@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include "RecordingSink.h"
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "TestContentServer.h"
 #include "client/core/ClientTables.h"
 #include "client/core/ContentServer.h"
 #include "client/core/GameListFiles.h"
@@ -21,10 +25,6 @@
 #include "platform/Files.h"
 #include "platform/InstallRecord.h"
 #include "platform/TextCodec.h"
-#include "RecordingSink.h"
-#include "ScriptedHttpServer.h"
-#include "TempFolder.h"
-#include "TestContentServer.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ std::ostream& operator<<(std::ostream& out, const Stage& s) {
 // One start of the loader in a fresh program folder, which is made the current directory
 // as start-up does.
 class LoaderStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
         previous = std::filesystem::current_path();
@@ -78,7 +78,7 @@ protected:
         GameMap games;
         XmlData(program.WideFolder())
             .LoadGameListText(Utf8ToWide(*Files::ReadWholeFile(TestContentServer::Root() / "file/cls" /
-                                                                (std::to_string(day) + ".xml"))),
+                                                               (std::to_string(day) + ".xml"))),
                               games, WindowHandle());
         return games;
     }
@@ -119,13 +119,15 @@ TEST_F(LoaderStart, NewGamesAreMergedAndTheirPicturesFetchedInOrder) {
             const std::string relative = *MediaPath(path);
             expectedUris.push_back("/file/" + relative);
             expectedUris.push_back("/file/" + relative);
-            EXPECT_EQ(program.Read(relative), *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
+            EXPECT_EQ(program.Read(relative),
+                      *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
         }
     }
     const std::set<std::string> ours(expectedUris.begin(), expectedUris.end());
     std::vector<std::string> uris;
     std::vector<std::string> methods;
-    for (const auto& request : TestContentServer::Requests([&](const std::string& uri) { return ours.contains(uri); }, logMark)) {
+    for (const auto& request :
+         TestContentServer::Requests([&](const std::string& uri) { return ours.contains(uri); }, logMark)) {
         uris.push_back(request.uri);
         methods.push_back(request.method);
     }
@@ -152,7 +154,8 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     program.Write("download/" + downloaded.id + ".zip", "zip");
     ASSERT_TRUE(SaveGameList(known, program.WideFolder() + L"gamelist.xml"));
     const std::string before = program.Read("gamelist.xml");
-    program.Write("DownLog.xml", "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
+    program.Write("DownLog.xml",
+                  "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
     program.Write("set.xml", "<set><maxnum>3</maxnum></set>");
 
     EXPECT_EQ(Run(), Plain({1, 11, 13, 14, 21, 22, 13, 14, 15, 31, 100}));
@@ -162,16 +165,18 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     EXPECT_EQ(tables.m_gameMap.at(downloaded.id).dawndate, "2026-12-01 10:00:00");
     EXPECT_EQ(tables.m_classMap["99"].subClassMap["99"].gameNameMap.size(), known.size());
     EXPECT_FALSE(std::filesystem::exists(program.Path() / "ico" / (known.rbegin()->first + ".jpg")));
-    const auto media = TestContentServer::Requests([&](const std::string& uri) {
-        return uri.starts_with("/file/ico/" + known.rbegin()->first);
-    }, logMark);
+    const auto media = TestContentServer::Requests(
+        [&](const std::string& uri) { return uri.starts_with("/file/ico/" + known.rbegin()->first); },
+        logMark);
     EXPECT_TRUE(media.empty());
 }
 
 TEST_F(LoaderStart, AnUnreachableServerStillEndsTheStart) {
     InstallDaysAgo(240);
-    { ScriptedHttpServer gone([](const HttpRequest&) { return HttpReply::Status(500, "Gone"); });
-      ContentServer::SetBaseAddress(gone.Url()); }
+    {
+        ScriptedHttpServer gone([](const HttpRequest&) { return HttpReply::Status(500, "Gone"); });
+        ContentServer::SetBaseAddress(gone.Url());
+    }
 
     EXPECT_EQ(Run(), Plain({1, 11, 21, 22, 15, 31, 100}));
     EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
@@ -185,12 +190,15 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
     std::filesystem::create_directories(program.Path() / "pic");
     std::filesystem::create_directory_symlink(config.Path() / "outside", program.Path() / "pic" / "link");
     auto game = [](int id, const std::string& icon, const std::string& pictures) {
-        return "<game id=\"" + std::to_string(id) + "\" name=\"g\" srcname=\"s\"><cominfo></cominfo><intro/>"
-               "<detailintro/><playskill/><icopic>" + icon + "</icopic><piclist>" + pictures + "</piclist></game>";
+        return "<game id=\"" + std::to_string(id) +
+               "\" name=\"g\" srcname=\"s\"><cominfo></cominfo><intro/>"
+               "<detailintro/><playskill/><icopic>" +
+               icon + "</icopic><piclist>" + pictures + "</piclist></game>";
     };
     const std::string list =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><gamelist>" +
-        game(7, "ico\\7.jpg", "pic\\sub\\7_1.jpg##..\\..\\evil.jpg##/etc/evil.jpg##C:\\evil.jpg##pic/../../evil.jpg##") +
+        game(7, "ico\\7.jpg",
+             "pic\\sub\\7_1.jpg##..\\..\\evil.jpg##/etc/evil.jpg##C:\\evil.jpg##pic/../../evil.jpg##") +
         game(8, "ico\\..\\..\\evil8.jpg", "pic\\link\\evil9.jpg##ico##") +
         game(9, "pic\\deep\\er\\9.jpg", "") + "</gamelist>";
     ScriptedHttpServer server([&](const HttpRequest& request) {
@@ -207,16 +215,20 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
 
     std::vector<std::string> targets;
     for (const HttpRequest& request : server.Requests())
-        if (request.method == "GET" && !request.target.starts_with("/file/cls/")) targets.push_back(request.target);
-    EXPECT_EQ(targets, (std::vector<std::string>{"/file/ico/7.jpg", "/file/pic/sub/7_1.jpg", "/file/pic/deep/er/9.jpg"}));
+        if (request.method == "GET" && !request.target.starts_with("/file/cls/"))
+            targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/file/ico/7.jpg", "/file/pic/sub/7_1.jpg",
+                                                 "/file/pic/deep/er/9.jpg"}));
     EXPECT_EQ(program.Read("pic/sub/7_1.jpg"), "picture of /file/pic/sub/7_1.jpg");
     EXPECT_EQ(program.Read("pic/deep/er/9.jpg"), "picture of /file/pic/deep/er/9.jpg");
     EXPECT_TRUE(std::filesystem::is_empty(config.Path() / "outside"));
     auto noEvil = [](const std::filesystem::path& path) {
         EXPECT_EQ(path.filename().string().find("evil"), std::string::npos) << path;
     };
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path())) noEvil(entry.path());
-    for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path())) noEvil(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path()))
+        noEvil(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path()))
+        noEvil(entry.path());
 }
 
 TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
@@ -240,10 +252,7 @@ TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {
         std::time_t now;
         int day;
     } cases[] = {
-        {install, 0},
-        {install + 86400, 1},
-        {install + 364 * 86400, 364},
-        {install + 365 * 86400, 0},
+        {install, 0},         {install + 86400, 1}, {install + 364 * 86400, 364}, {install + 365 * 86400, 0},
         {install - 86400, 1},  // an install date in the future counts backwards
     };
     for (const Case& c : cases) EXPECT_EQ(DayNumber(c.now, install), c.day) << c.now - install;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <optional>
 
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpText.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
+#include "client/core/DownloadMarker.h"
+#include "client/core/HttpText.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dro
 const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
 
 class HttpTextScripted : public ::testing::Test {
-protected:
+  protected:
     std::string Local(const char* name = "ico/1.jpg") const { return (folder.Path() / name).string(); }
     int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg") {
         HttpText http(HttpText::Program::Client, kQuickLimits);
@@ -114,7 +114,8 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 100));
 
         HttpText http(HttpText::Program::Client, kQuickLimits);
-        server.SetScript([&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
+        server.SetScript(
+            [&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
         EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
     }
 }
@@ -229,7 +230,8 @@ TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
     ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
     HttpText http(HttpText::Program::Client, kQuickLimits);
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
-    for (const HttpRequest& request : server.Requests()) EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
+    for (const HttpRequest& request : server.Requests())
+        EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
 }
 
 TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {

@@ -74,7 +74,8 @@ bool ContentGenerator::WriteDayLists() const {
     std::filesystem::create_directories(folder, error);
     for (int day = 0; day < DemoCatalogue::kDays; ++day) {
         GameListWriter list;
-        for (int id : m_catalogue.DayList(day)) list.Add(m_catalogue.Game(id), SizeText(m_archiveSizes.at(id)));
+        for (int id : m_catalogue.DayList(day))
+            list.Add(m_catalogue.Game(id), SizeText(m_archiveSizes.at(id)));
         if (!list.Save(folder / (std::to_string(day) + ".xml"))) {
             std::fprintf(stderr, "content generator: cannot write the list of day %d\n", day);
             return false;
