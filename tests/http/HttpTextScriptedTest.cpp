@@ -146,42 +146,40 @@ TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
 }
 
-TEST_F(HttpTextScripted, AStalledServerIsGivenUp) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.stallAfter = 4000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 4000));
-    EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
+TEST_F(HttpTextScripted, AnAnswerThatBreaksOffLeavesAResumablePart) {
+    struct Case {
+        const char* name;
+        std::optional<size_t> stallAfter;
+        std::optional<size_t> dropAfter;
+    } cases[] = {
+        {"the server stalls", 4000, std::nullopt},
+        {"the connection drops", std::nullopt, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Local());
+        const size_t part = c.stallAfter ? *c.stallAfter : *c.dropAfter;
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            HttpReply reply = HttpReply::ForFile(request, kFile);
+            reply.stallAfter = c.stallAfter;
+            reply.dropAfter = c.dropAfter;
+            return reply;
+        });
+        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
+        EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
 
-    server.SetScript([](const HttpRequest&) { return BrokenList(0, std::nullopt); });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
+        server.SetScript([&](const HttpRequest&) {
+            return c.stallAfter ? BrokenList(0, std::nullopt) : BrokenList(std::nullopt, 10);
+        });
+        HttpText http(HttpText::Program::Client, kQuickLimits);
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a list cut short is no list";
 
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
-}
-
-TEST_F(HttpTextScripted, AConnectionDroppedMidBodyLeavesAResumablePart) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.dropAfter = 7000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg").size(), 7000u);
-
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    server.SetScript([](const HttpRequest&) { return BrokenList(std::nullopt, 10); });
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a cut body is not the list";
-
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=7000-20000");
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+        server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+        EXPECT_EQ(Download(server), 0);
+        EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=" + std::to_string(part) + "-20000");
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+    }
 }
 
 TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
