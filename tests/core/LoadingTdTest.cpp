@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -171,18 +172,46 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     EXPECT_TRUE(media.empty());
 }
 
-TEST_F(LoaderStart, AnUnreachableServerStillEndsTheStart) {
-    InstallDaysAgo(240);
-    {
-        ScriptedHttpServer gone([](const HttpRequest&) { return HttpReply::Status(500, "Gone"); });
-        ContentServer::SetBaseAddress(gone.Url());
-    }
+TEST_F(LoaderStart, AFailedSyncStillEndsTheStart) {
+    const std::string aGame = "<gamelist><game id=\"5\" name=\"n\" srcname=\"s\"/></gamelist>";
+    struct Case {
+        const char* name;
+        std::optional<HttpReply> reply;  // none: nothing listens
+        std::vector<Stage> stages;
+    } cases[] = {
+        {"unreachable", std::nullopt, Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"an error page that looks like a list", HttpReply::Status(404, "Not Found", aGame),
+         Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"not XML", HttpReply::Status(200, "OK", "<gamelist><game"), Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"no game list",
+         HttpReply::Status(200, "OK", "<other/>"),
+         {{1, 0, 0},
+          {11, 0, 0},
+          {21, 0, 0},
+          {22, 0, 0},
+          {13, 0, 0},
+          {14, 1, 0},
+          {15, 0, 0},
+          {31, 0, 0},
+          {100, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tables = ClientTables{};
+        tables.m_strProgramFolder = program.WideFolder();
+        splash.Clear();
+        std::optional<ScriptedHttpServer> server;
+        server.emplace([&](const HttpRequest&) { return c.reply.value_or(HttpReply{}); });
+        ContentServer::SetBaseAddress(server->Url());
+        if (!c.reply) server.reset();
 
-    EXPECT_EQ(Run(), Plain({1, 11, 21, 22, 15, 31, 100}));
-    EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
-    ASSERT_TRUE(tables.m_classMap.contains("99"));
-    EXPECT_EQ(tables.m_classMap["99"].subClassMap.size(), 1u);
-    EXPECT_TRUE(tables.m_classMap["99"].subClassMap["99"].gameNameMap.empty());
+        EXPECT_EQ(Run(), c.stages);
+        EXPECT_TRUE(tables.m_gameMap.empty());
+        EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
+        ASSERT_TRUE(tables.m_classMap.contains("99"));
+        EXPECT_EQ(tables.m_classMap["99"].subClassMap.size(), 1u);
+        EXPECT_TRUE(tables.m_classMap["99"].subClassMap["99"].gameNameMap.empty());
+    }
 }
 
 TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
