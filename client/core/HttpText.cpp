@@ -9,8 +9,8 @@
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
 #include "client/core/TextEncoding.h"
-#include "platform/TextCodec.h"
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -20,6 +20,8 @@ constexpr char kHeadReferer[] = "http://www.example.org/";
 constexpr char kUpdaterReferer[] = "http://www.example.net/";
 
 constexpr long kHeadTimeoutSeconds = 5;
+// Larger blocks than libcurl's default mean fewer callbacks and writes per megabyte.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 
@@ -66,9 +68,11 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
 // in it already. A body that is clean in neither (a stray byte, a character outside the
 // lenient test) is read the way that keeps more of its characters.
 std::string BodyToLocal(const std::string& body) {
-    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body)) return WideToLocal(Utf8ToWide(body));
+    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body))
+        return WideToLocal(Utf8ToWide(body));
     const std::wstring asUtf8 = Utf8ToWide(body);
-    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?')) return WideToLocal(asUtf8);
+    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?'))
+        return WideToLocal(asUtf8);
     return body;
 }
 
@@ -107,9 +111,15 @@ std::string HttpText::Get(const std::string& url) {
     std::string body;
     if (!m_pCurl) return body;
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    // A plain GET without a time-out, whatever an earlier request of this handle set.
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(m_pCurl, CURLOPT_REFERER, m_program == Program::Client ? kClientReferer : kUpdaterReferer);
+    curl_easy_setopt(m_pCurl, CURLOPT_REFERER,
+                     m_program == Program::Client ? kClientReferer : kUpdaterReferer);
     m_limits.ApplyTo(m_pCurl);
     CURLcode result = curl_easy_perform(m_pCurl);
     curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
@@ -178,6 +188,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
@@ -185,7 +196,11 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
     transfer.file.close();
+    // The handle must not keep pointers to this transfer.
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
 
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);

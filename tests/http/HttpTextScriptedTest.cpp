@@ -3,11 +3,13 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpText.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
+#include "client/core/DownloadMarker.h"
+#include "client/core/HttpText.h"
 
 namespace {
 
@@ -17,17 +19,33 @@ const std::string kFile = [] {
     return bytes;
 }();
 
+const std::string kMarkedLastModified = "Tue,15Dec202608:00:00GMT\r";  // as the marker keeps it
+
+// A day list whose answer breaks off: stalls or drops the connection after a few bytes.
+HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dropAfter) {
+    HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
+    reply.stallAfter = stallAfter;
+    reply.dropAfter = dropAfter;
+    return reply;
+}
+
 // Short limits so that a stalled server is given up quickly.
 const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
 
 class HttpTextScripted : public ::testing::Test {
-protected:
+  protected:
     std::string Local(const char* name = "ico/1.jpg") const { return (folder.Path() / name).string(); }
     int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg") {
         HttpText http(HttpText::Program::Client, kQuickLimits);
         return http.DownloadFile(Local(name), server.Url("file/ico/1.jpg"));
     }
     std::string Marker() const { return folder.Read("ico/1.txt"); }
+    // The first bytes of the file with the marker of the server's current file.
+    void WritePart(size_t bytes) const {
+        folder.Write("ico/1.jpg", kFile.substr(0, bytes));
+        std::string lastModified = kMarkedLastModified;
+        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    }
     bool Exists(const char* name) const { return std::filesystem::exists(folder.Path() / name); }
 
     TempFolder folder;
@@ -59,9 +77,7 @@ TEST_F(HttpTextScripted, WithoutLastModifiedAPartialFileStillResumes) {
 }
 
 TEST_F(HttpTextScripted, ARangeAnsweredWith200StartsTheFileAgain) {
-    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(3000);
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, kFile);
         reply.status = 200;  // the range is ignored
@@ -86,9 +102,7 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder.Write("ico/1.jpg", kFile.substr(0, 100));
-        std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+        WritePart(100);
         ScriptedHttpServer server([&](const HttpRequest& request) {
             int status = request.method == "HEAD" ? c.headStatus : c.getStatus;
             if (status == 200) return HttpReply::ForFile(request, kFile);
@@ -100,15 +114,14 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 100));
 
         HttpText http(HttpText::Program::Client, kQuickLimits);
-        server.SetScript([&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
+        server.SetScript(
+            [&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
         EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
     }
 }
 
 TEST_F(HttpTextScripted, ARangeAnsweredFromAnotherPositionIsRefused) {
-    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(3000);
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpRequest fromStart = request;
         if (request.method == "GET") fromStart.headers = {{"Range", "bytes=0-"}};
@@ -127,58 +140,46 @@ TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
         reply.headers.emplace_back("content-length", std::to_string(reply.body.size()));
         return reply;
     });
-    folder.Write("ico/1.jpg", kFile.substr(0, 500));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(500);
     EXPECT_EQ(Download(server), 0);
     EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=500-20000");
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
 }
 
-TEST_F(HttpTextScripted, AStalledServerIsGivenUp) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.stallAfter = 4000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 4000));
-    EXPECT_EQ(Marker(), "##Tue,15Dec202608:00:00GMT\r##");
+TEST_F(HttpTextScripted, AnAnswerThatBreaksOffLeavesAResumablePart) {
+    struct Case {
+        const char* name;
+        std::optional<size_t> stallAfter;
+        std::optional<size_t> dropAfter;
+    } cases[] = {
+        {"the server stalls", 4000, std::nullopt},
+        {"the connection drops", std::nullopt, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Local());
+        const size_t part = c.stallAfter ? *c.stallAfter : *c.dropAfter;
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            HttpReply reply = HttpReply::ForFile(request, kFile);
+            reply.stallAfter = c.stallAfter;
+            reply.dropAfter = c.dropAfter;
+            return reply;
+        });
+        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
+        EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
 
-    server.SetScript([](const HttpRequest&) {
-        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
-        reply.stallAfter = 0;
-        return reply;
-    });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
+        server.SetScript([&](const HttpRequest&) {
+            return c.stallAfter ? BrokenList(0, std::nullopt) : BrokenList(std::nullopt, 10);
+        });
+        HttpText http(HttpText::Program::Client, kQuickLimits);
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a list cut short is no list";
 
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
-}
-
-TEST_F(HttpTextScripted, AConnectionDroppedMidBodyLeavesAResumablePart) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.dropAfter = 7000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg").size(), 7000u);
-
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    server.SetScript([](const HttpRequest&) {
-        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
-        reply.dropAfter = 10;
-        return reply;
-    });
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a cut body is not the list";
-
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=7000-20000");
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+        server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+        EXPECT_EQ(Download(server), 0);
+        EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=" + std::to_string(part) + "-20000");
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+    }
 }
 
 TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
@@ -221,4 +222,36 @@ TEST(HttpTextGet, ADayListLosesNothingThatCanBeRead) {
         HttpText http;
         EXPECT_EQ(http.Get(server.Url("file/cls/3.xml")), c.expected) << c.name;
     }
+}
+
+TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
+    ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
+    for (const HttpRequest& request : server.Requests())
+        EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
+}
+
+TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        if (request.target == "/file/cls/1.xml") return HttpReply::Status(200, "OK", "<gamelist/>");
+        return HttpReply::ForFile(request, kFile);
+    });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_FALSE(http.Head(server.Url("file/ico/1.jpg")).empty());
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "a GET, not another HEAD";
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "without the file's range";
+    EXPECT_EQ(server.Requests().back().Header("Range"), "");
+}
+
+TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {
+    std::ofstream full("/dev/full", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    EXPECT_EQ(WriteToStream(block.data(), 1, block.size(), &full), 0u) << "a full disk ends the transfer";
+
+    ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.DownloadFile(Local("no/such/folder/1.jpg"), server.Url("file/ico/1.jpg")), -1);
+    EXPECT_FALSE(Exists("no"));
 }
