@@ -88,8 +88,18 @@ bool Open(const std::filesystem::path& path, const std::filesystem::path& workin
 }
 
 bool MoveToTrash(const std::filesystem::path& path) {
-    QString name = QString::fromStdString(path.string());
-    return QFile::moveToTrash(name);
+    // Qt moves the file into "files" below the current folder when it cannot make the home
+    // trash, so the trash must stand before Qt is asked.
+    const std::filesystem::path trash =
+        std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) /
+        "Trash";
+    if (trash.is_relative()) return false;
+    for (const char* part : {"files", "info"}) {
+        std::error_code error;
+        std::filesystem::create_directories(trash / part, error);
+        if (error) return false;
+    }
+    return QFile::moveToTrash(QString::fromStdString(path.string()));
 }
 
 std::filesystem::path DesktopFolder() {

@@ -15,6 +15,7 @@
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
 #include "platform/Processes.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -188,6 +189,37 @@ TEST_F(UnzipThreadTest, DeletingARunningGameEndsOnlyItsProcess) {
     EXPECT_FALSE(std::filesystem::exists(Game(7)));
     EXPECT_TRUE(Processes::IsRunning(running8[0]));
     Processes::Kill(running8[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnzipThreadDelete, FolderThatCannotGoToTheTrashIsReportedAndKept) {
+    // In the test home, so that the trash of the home is the only one the move may use.
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path program = home / "program-delete-test";
+    std::filesystem::remove_all(program);
+    TempFolder().Write((program / "game/7/index.dat").string(), "[config]\nfile=run.sh\n");
+    TempFolder().Write((program / "download/7.zip").string(), "PK");
+    ClientTables tables;
+    tables.m_pSetInfo = std::make_unique<SetInfo>();
+    tables.m_strProgramFolder = TextCodec::Utf8ToWide(program.string() + "/");
+    RecordingSink window;
+    UnzipThread thread(window.Handle(), tables);
+    thread.Start();
+
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/dev/null/data", 1);  // no trash can be made there
+    thread.PostThreadMessage(WM_DELETE_GAME, MakeParam(7, 0), 0);
+    const bool answered = window.WaitFor(WM_LOCAL_GAME_ACTION);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(window.Messages()[0].wParam, MakeParam(7, LA_DELETED));
+    EXPECT_EQ(window.Messages()[0].lParam, 1);
+    EXPECT_TRUE(std::filesystem::exists(program / "game/7/index.dat"));
+    EXPECT_TRUE(std::filesystem::exists(program / "download/7.zip"));
+    std::filesystem::remove_all(program);
 }
 
 }  // namespace

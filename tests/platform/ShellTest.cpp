@@ -74,6 +74,24 @@ TEST(Shell, MoveToTrashTakesFilesAndFolders) {
     EXPECT_FALSE(Shell::MoveToTrash(temp.Path() / "missing"));
 }
 
+TEST(Shell, MoveToTrashWithoutATrashLeavesTheFileWhereItIs) {
+    TempFolder cwd;
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/dev/null/data", 1);
+    // In the home, so that the home's trash is the only one the move may use.
+    const std::filesystem::path game = std::filesystem::path(std::getenv("HOME")) / "trash-test-game";
+    std::filesystem::create_directories(game);
+    const bool moved = Shell::MoveToTrash(game);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::filesystem::current_path(oldCwd);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(std::filesystem::exists(game));
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    std::filesystem::remove_all(game);
+}
+
 TEST(Shell, DesktopFolderIsInTheTestHome) {
     EXPECT_EQ(Shell::DesktopFolder(), std::filesystem::path(std::getenv("HOME")) / "Desktop");
 }
