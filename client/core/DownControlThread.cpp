@@ -77,10 +77,7 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
                                    const std::string& sizeText, int startPaused) {
     std::lock_guard lock(m_taskLock);
     if (auto found = m_taskMap.find(gameId); found != m_taskMap.end()) {
-        if (found->second->HasWorker())
-            found->second->SetPaused(false);
-        else
-            found->second->StartWorker();
+        found->second->Resume();
         return kAdded;
     }
     if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
@@ -115,10 +112,7 @@ void DownControlThread::OnDownloadControl(WPARAM wParam, LPARAM lParam) {
     DownloadTask& task = *found->second;
     switch (operation) {
         case OP_RESUME:
-            if (task.HasWorker())
-                task.SetPaused(false);
-            else
-                task.StartWorker();
+            task.Resume();
             break;
         case OP_PAUSE:
             task.SetPaused(true);

@@ -63,6 +63,13 @@ int DownloadTask::Start(WindowHandle notifyWindow, int gameId, std::string archi
     return 0;
 }
 
+void DownloadTask::Resume() {
+    if (m_worker.joinable())
+        SetPaused(false);
+    else
+        StartWorker();
+}
+
 void DownloadTask::StartWorker() {
     if (m_worker.joinable()) return;
     m_paused = 0;
