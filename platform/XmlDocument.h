@@ -21,6 +21,9 @@
 class XmlDocument {
   public:
     XmlDocument();
+    // The cursor points into the document, so a document is neither copied nor moved.
+    XmlDocument(const XmlDocument&) = delete;
+    XmlDocument& operator=(const XmlDocument&) = delete;
 
     // Reads and parses a file (UTF-8, UTF-16 or UTF-32 by its byte-order mark, or GBK when
     // its declaration says so). False when it is missing, unreadable or not XML; the

@@ -138,7 +138,8 @@ bool XmlData::SaveGameStates(const std::wstring& fileName, const GameMap& gameMa
             // Nothing of what the file held is known: leave both files for the next start.
             return false;
         case FileRead::kMissing: {
-            if (gameMap.empty()) return SaveDownLog(gameMap);
+            // Without a catalogue there is nothing to write, and the old log may still be needed.
+            if (gameMap.empty()) return true;
             GameMap checked = gameMap;
             for (auto& [id, game] : checked)
                 game.state = CheckGameState(game.state, ParseGameId(id).value_or(0));

@@ -320,8 +320,12 @@ TEST_F(ExitSave, AFileThatCouldNotBeReadIsNeverReplacedByAnEmptyDocument) {
         {"missing game list: written from the map", std::nullopt, std::nullopt, Games({{"2", GS_DOWNLOADED}}),
          true,
          "<gamelist>\n\t<game id=\"2\" name=\"\" "
-         "srcname=\"\">\n\t\t<cominfo>######################</cominfo>",
+         "srcname=\"\">\n\t\t<cominfo>######################</cominfo>\n"
+         "\t\t<intro />\n\t\t<detailintro />\n\t\t<playskill />\n\t\t<icopic />\n"
+         "\t\t<laststate>2</laststate>\n\t</game>\n</gamelist>\n",
          "<downlog>\n\t<log id=\"2\" dawndate=\"date of 2\" />\n</downlog>\n"},
+        {"missing game list and no catalogue: nothing written", std::nullopt, log, GameMap(), true,
+         std::nullopt, std::nullopt},
         {"broken log and nothing to log: log stays", "<gamelist/>", "<downlog><log", Games({{"2", GS_NONE}}),
          false, std::nullopt, std::nullopt},
         {"broken log replaced by a log with entries", "<gamelist/>", "<downlog><log",
@@ -334,11 +338,12 @@ TEST_F(ExitSave, AFileThatCouldNotBeReadIsNeverReplacedByAnEmptyDocument) {
         if (c.gameList) temp.Write("gamelist.xml", *c.gameList);
         if (c.downLog) temp.Write("DownLog.xml", *c.downLog);
         EXPECT_EQ(XmlData(temp.WideFolder()).SaveGameStates(L"gamelist.xml", c.games), c.result);
-        std::string gameList = temp.Read("gamelist.xml");
         if (c.gameListAfter) {
-            EXPECT_TRUE(gameList.starts_with(*c.gameListAfter)) << gameList;
+            EXPECT_EQ(temp.Read("gamelist.xml"), *c.gameListAfter);
         } else if (c.gameList) {
-            EXPECT_EQ(gameList, *c.gameList);
+            EXPECT_EQ(temp.Read("gamelist.xml"), *c.gameList);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(temp.Path() / "gamelist.xml"));
         }
         if (c.downLogAfter) {
             EXPECT_EQ(temp.Read("DownLog.xml"), *c.downLogAfter);

@@ -54,6 +54,25 @@ TEST(CatalogueRule, EveryGameHasExactlyOneSubClassOfAllGames) {
     EXPECT_TRUE(GamesOf(42).empty()) << "a class id is no sub-class";
 }
 
+TEST(CatalogueRule, EveryGameHasItsOwnName) {
+    std::set<std::wstring> names;
+    for (int id = kFirstGameId; id <= kLastGameId; ++id) {
+        std::wstring name = GameName(id);
+        ASSERT_FALSE(name.empty()) << id;
+        EXPECT_TRUE(names.insert(name).second) << id;
+    }
+    EXPECT_EQ(GameName(0), L"");
+    EXPECT_EQ(GameName(kLastGameId + 1), L"");
+    const std::wstring_view sports[] = {L"赛车", L"摩托", L"滑雪",   L"足球",
+                                        L"篮球", L"台球", L"高尔夫", L"赛艇"};
+    for (int id : GamesOf(16)) {  // 体育竞速
+        std::wstring name = GameName(id);
+        EXPECT_TRUE(std::any_of(std::begin(sports), std::end(sports), [&](std::wstring_view word) {
+            return name.find(word) != std::wstring::npos;
+        })) << id;
+    }
+}
+
 TEST(CatalogueRule, TheEmbeddedClassListIsTheCommittedFileWrittenFromTheRule) {
     std::optional<std::string> committed = Files::ReadWholeFile(
         std::filesystem::path(std::getenv("ORBELLE_SOURCE_DIR")) / "resources/gamecls.xml");

@@ -1,5 +1,7 @@
 #include "CatalogueRule.h"
 
+#include <iterator>
+
 #include "platform/TextCodec.h"
 
 namespace CatalogueRule {
@@ -57,6 +59,23 @@ bool Holds(const Class& cls, const SubClass& subClass, int gameId) {
     return place >= first && place < first + subClass.count;
 }
 
+// Words for the names of the games of each sub-class of the first class, in its order.
+constexpr std::wstring_view kNamePrefixes[] = {L"疯狂", L"超级", L"小小", L"极限", L"梦幻", L"快乐",
+                                               L"勇敢", L"神奇", L"经典", L"终极", L"迷你", L"传奇"};
+constexpr std::wstring_view kNameStems[][8] = {
+    {L"泡泡龙", L"连连看", L"拼图", L"数独", L"方块", L"宝石", L"迷宫", L"接水管"},
+    {L"忍者", L"勇士", L"探险家", L"骑士", L"小猴", L"海盗", L"猎人", L"机甲"},
+    {L"赛车", L"摩托", L"滑雪", L"足球", L"篮球", L"台球", L"高尔夫", L"赛艇"},
+    {L"战机", L"坦克", L"狙击手", L"太空射击", L"直升机", L"打飞碟", L"炮塔", L"潜艇"},
+    {L"勇者传说", L"魔法师", L"龙之谷", L"剑客", L"精灵", L"骑士团", L"冒险岛", L"王国"},
+    {L"塔防", L"三国", L"帝国", L"要塞", L"兵团", L"城堡", L"战棋", L"将军"},
+    {L"象棋", L"五子棋", L"围棋", L"麻将", L"斗地主", L"跳棋", L"扑克", L"桥牌"},
+    {L"拳王", L"街头霸王", L"功夫", L"摔跤", L"武士", L"擂台", L"格斗家", L"快打"},
+    {L"农场", L"餐厅", L"宠物店", L"小镇", L"咖啡馆", L"花店", L"酒店", L"牧场"},
+    {L"节奏大师", L"钢琴", L"鼓手", L"舞步", L"吉他", L"音符", L"打击乐", L"歌手"},
+};
+static_assert(std::size(kNameStems) == std::size(kAllGames));
+
 std::string Utf8(std::wstring_view text) {
     return TextCodec::WideToUtf8(text);
 }
@@ -89,6 +108,25 @@ std::vector<int> GamesOf(int subClassId) {
         }
     }
     return games;
+}
+
+std::wstring GameName(int gameId) {
+    if (gameId < kFirstGameId || gameId > kLastGameId) return {};
+    const Class& all = kClasses[0];
+    int place = PlaceOf(all, gameId);
+    for (size_t genre = 0; genre < all.subClasses.size(); ++genre) {
+        const SubClass& subClass = all.subClasses[genre];
+        int index = place - FirstPlace(all, subClass);
+        if (index < 0 || index >= subClass.count) continue;
+        const int prefixes = static_cast<int>(std::size(kNamePrefixes));
+        const int stems = static_cast<int>(std::size(kNameStems[genre]));
+        std::wstring name(kNamePrefixes[index % prefixes]);
+        name += kNameStems[genre][index / prefixes % stems];
+        int sequel = index / (prefixes * stems);
+        if (sequel > 0) name += std::to_wstring(sequel + 1);
+        return name;
+    }
+    return {};
 }
 
 std::string ClassListXml() {

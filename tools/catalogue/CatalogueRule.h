@@ -41,6 +41,10 @@ std::vector<int> SubClassesOf(int gameId);
 // The games of a sub-class in ascending order; none for an unknown sub-class.
 std::vector<int> GamesOf(int subClassId);
 
+// A name for game `gameId` that suits its sub-class of the first class (a racing name for
+// "体育竞速"); different for every game, empty outside kFirstGameId..kLastGameId.
+std::wstring GameName(int gameId);
+
 // The class list document: UTF-8 with a byte-order mark, CR LF line ends.
 std::string ClassListXml();
 
