@@ -20,6 +20,8 @@ constexpr char kHeadReferer[] = "http://www.example.org/";
 constexpr char kUpdaterReferer[] = "http://www.example.net/";
 
 constexpr long kHeadTimeoutSeconds = 5;
+// Larger blocks than libcurl's default mean fewer callbacks and writes per megabyte.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 
@@ -107,6 +109,11 @@ std::string HttpText::Get(const std::string& url) {
     std::string body;
     if (!m_pCurl) return body;
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    // A plain GET without a time-out, whatever an earlier request of this handle set.
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER, m_program == Program::Client ? kClientReferer : kUpdaterReferer);
@@ -178,6 +185,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
@@ -185,7 +193,11 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
     transfer.file.close();
+    // The handle must not keep pointers to this transfer.
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
 
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);
