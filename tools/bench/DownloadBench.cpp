@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
     const std::string ours = folder + "download/7.zip";
     const std::string theirs = folder + "curl.zip";
 
+    // One untimed fetch, so that the server reads the file from its cache in every round.
+    if (!RunCommand({"curl", "-s", "-o", "/dev/null", url})) {
+        std::fprintf(stderr, "the server does not answer at %s\n", url.c_str());
+        return 1;
+    }
     double bestOurs = 1e9, bestCurl = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         std::filesystem::remove(ours);
