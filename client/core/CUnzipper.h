@@ -10,7 +10,7 @@
 // A thin layer over minizip's unzip half: one open archive, a current entry, and extraction
 // of entries below a folder that never writes outside it.
 class CUnzipper {
-public:
+  public:
     CUnzipper();
     virtual ~CUnzipper();
     CUnzipper(const CUnzipper&) = delete;
@@ -38,7 +38,7 @@ public:
     // Gives the file the entry's date as its modification time (read as local time).
     static bool StampFileTime(const std::filesystem::path& path, std::uint32_t dosDateTime);
 
-private:
+  private:
     bool CopyCurrentEntry(const std::filesystem::path& path, const ZipEntryInfo& info);
 
     void* m_zip = nullptr;

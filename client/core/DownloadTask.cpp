@@ -91,7 +91,8 @@ bool DownloadTask::AcceptAnswer() {
     if (status == 206) {
         // Only the bytes from where the file on disk ends may be appended.
         curl_header* range = nullptr;
-        if (curl_easy_header(m_pCurl, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK) return false;
+        if (curl_easy_header(m_pCurl, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK)
+            return false;
         return ParseContentRangeStart(std::string("Content-Range:") + range->value + "\n") == m_rangeStart;
     }
     if (status == 200) {

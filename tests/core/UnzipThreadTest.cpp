@@ -27,7 +27,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 class UnzipThreadTest : public ::testing::Test {
-protected:
+  protected:
     UnzipThreadTest() {
         std::filesystem::create_directories(m_folder.Path() / "download");
         m_tables.m_pSetInfo = std::make_unique<SetInfo>();
@@ -41,7 +41,8 @@ protected:
     }
     static ZipWriter ScriptGame(const std::string& startValue = "run.sh") {
         ZipWriter writer;
-        writer.Add("index.dat", "[config]\nfile=" + startValue + "\n").Add(UnixEntry("run.sh", kScript, 0100755));
+        writer.Add("index.dat", "[config]\nfile=" + startValue + "\n")
+            .Add(UnixEntry("run.sh", kScript, 0100755));
         return writer;
     }
     // Posts the request and returns the answer's lParam.
@@ -57,7 +58,9 @@ protected:
     LPARAM Run(int id) { return Request(WM_RUN_GAME, id); }
     LPARAM Delete(int id) { return Request(WM_DELETE_GAME, id); }
     bool Ran(int id) {
-        return WaitFor([&] { return m_folder.Read("game/" + std::to_string(id) + "/ran.txt") == Game(id).string() + "\n"; });
+        return WaitFor([&] {
+            return m_folder.Read("game/" + std::to_string(id) + "/ran.txt") == Game(id).string() + "\n";
+        });
     }
 
     TempFolder m_folder;
@@ -123,7 +126,8 @@ TEST_F(UnzipThreadTest, EmptyStartValueOpensTheGameFolder) {
     fakes.Add("xdg-open");
     WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=\n"));
     EXPECT_EQ(Run(7), 0x40000);
-    ASSERT_TRUE(WaitFor([&] { return m_folder.Read("game/7/out.txt").find("xdg-open") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return m_folder.Read("game/7/out.txt").find("xdg-open") != std::string::npos; }));
     EXPECT_NE(m_folder.Read("game/7/out.txt").find("\n" + Game(7).string() + "\n"), std::string::npos);
 }
 
@@ -133,10 +137,12 @@ TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
     m_tables.m_pSetInfo->shortcut = true;
     WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=game.exe\n").Add("game.exe", "MZ"));
     EXPECT_EQ(Run(7), 0x40000);
-    const std::filesystem::path launcher = std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
+    const std::filesystem::path launcher =
+        std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
     ASSERT_TRUE(std::filesystem::exists(launcher));
     std::string text = TempFolder().Read(launcher.string());
-    EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" + (Game(7) / "game.exe").string() + "\""),
+    EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" +
+                        (Game(7) / "game.exe").string() + "\""),
               std::string::npos);
     EXPECT_NE(text.find("Path=" + Game(7).string() + "\n"), std::string::npos);
 
@@ -149,7 +155,8 @@ TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
 TEST_F(UnzipThreadTest, NoShortcutWithoutTheSetting) {
     WriteArchive(7, ScriptGame());
     EXPECT_EQ(Run(7), 0x40000);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
 }
 
 TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
@@ -162,7 +169,8 @@ TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
     const std::filesystem::path trash = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash";
     bool found = false;
     for (const auto& entry : std::filesystem::directory_iterator(trash / "info"))
-        found = found || TempFolder().Read(entry.path().string()).find("Path=" + Game(7).string()) != std::string::npos;
+        found = found || TempFolder().Read(entry.path().string()).find("Path=" + Game(7).string()) !=
+                             std::string::npos;
     EXPECT_TRUE(found);
     // Nothing left: still answered as deleted.
     EXPECT_EQ(Delete(7), 0);

@@ -40,8 +40,8 @@ TEST(Shell, OpenPassesExeToWineAndOtherFilesToXdgOpen) {
     auto exe = temp.Write("GAME.EXE", "MZ");
     ASSERT_TRUE(Shell::Open(exe, temp.Path()));
     ASSERT_TRUE(WaitFor([&] { return temp.Read("out.txt").find("GAME.EXE") != std::string::npos; }));
-    EXPECT_EQ(temp.Read("out.txt"), temp.Path().string() + "\n" + (fakes.Folder() / "wine").string() + "\n" +
-                                         exe.string() + "\n");
+    EXPECT_EQ(temp.Read("out.txt"),
+              temp.Path().string() + "\n" + (fakes.Folder() / "wine").string() + "\n" + exe.string() + "\n");
 
     std::filesystem::remove(temp.Path() / "out.txt");
     auto text = temp.Write("readme.txt", "hello");
@@ -104,7 +104,8 @@ TEST(Shell, LauncherQuotesItsCommand) {
     std::string text = temp.Read("run.desktop");
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
     EXPECT_NE(text.find("Name=100% run\n"), std::string::npos);
-    EXPECT_NE(text.find("Exec=\"" + temp.Path().string() + "/my \\\\$game/100%% run.sh\"\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"" + temp.Path().string() + "/my \\\\$game/100%% run.sh\"\n"),
+              std::string::npos);
     EXPECT_NE(text.find("Path=" + temp.Path().string() + "/my $game\n"), std::string::npos);
     struct stat info {};
     ASSERT_EQ(stat(launcher.c_str(), &info), 0);
