@@ -163,7 +163,7 @@ bool CUnzipper::CopyCurrentEntry(const std::filesystem::path& path, const ZipEnt
     }
     m_buffer.resize(kCopyBufferSize);
     bool ok = true;
-    for (;;) {
+    while (!StopRequested()) {
         int n = unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
         if (n == 0) break;
         if (n < 0 || !WriteAll(fd, m_buffer.data(), static_cast<size_t>(n))) {
@@ -171,6 +171,7 @@ bool CUnzipper::CopyCurrentEntry(const std::filesystem::path& path, const ZipEnt
             break;
         }
     }
+    if (StopRequested()) ok = false;
     std::optional<mode_t> mode = UnixMode(info);
     if (ok && mode && (*mode & S_IXUSR)) ok = MarkExecutable(fd);
     ok = (close(fd) == 0) && ok;

@@ -203,6 +203,7 @@ void DownloadThreadProc(DownloadTask* task) {
     // The unzip thread unpacks again when the game is run and its folder is not usable.
     const std::wstring gameFolder = task->m_strProgramFolder + L"game/" + std::to_wstring(task->m_nGameId);
     CZipFile zip;
+    zip.SetStopFlag(&task->m_stopRequested);
     if (zip.Open(TextCodec::GbkToWide(task->m_strArchivePath))) zip.ExtractTo(gameFolder);
     task->m_paused = 1;
     task->Post(DL_COMPLETE);

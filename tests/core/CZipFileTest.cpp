@@ -192,6 +192,16 @@ TEST_F(ZipFileTest, LongNameIsListedWithoutReadingPastTheBuffer) {
     EXPECT_EQ(zip.GetFileList()[1].name, L"ok.txt");
 }
 
+TEST_F(ZipFileTest, StopFlagEndsTheExtraction) {
+    const std::filesystem::path archive = Archive(ZipWriter().Add("a.txt", "a").Add("b.txt", "b"));
+    std::atomic<bool> stop{true};
+    CZipFile zip;
+    zip.SetStopFlag(&stop);
+    ASSERT_TRUE(zip.Open(Wide(archive)));
+    EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+    EXPECT_TRUE(Tree(Game()).empty());
+}
+
 TEST_F(ZipFileTest, EmptyArchiveIsNotExtracted) {
     // minizip does not find the directory of an archive that is nothing but its end record, so
     // such an archive already fails to open; either way nothing is extracted.
