@@ -151,6 +151,14 @@ TEST_F(DownloadTaskTest, HeaderRequestWithoutAnswerOrLength) {
     EXPECT_FALSE(std::filesystem::exists(ArchivePath(8)));
 }
 
+TEST_F(DownloadTaskTest, FullDiskEndsTheTransferIncomplete) {
+    std::filesystem::create_symlink("/dev/full", ArchivePath(7));  // every write fails: no space
+    ASSERT_EQ(Add(7, Url()), 0);
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
+    EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
+}
+
 TEST_F(DownloadTaskTest, SpacesOfTheUrlAreEscaped) {
     ASSERT_EQ(Add(7, m_server.Url("download/0/my game 7.zip")), 0);
     ASSERT_TRUE(WaitForEnd(7));
