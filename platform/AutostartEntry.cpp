@@ -27,11 +27,16 @@ std::string QuotedArgument(const std::string& program) {
 std::string EscapedValue(const std::string& value) {
     std::string escaped;
     for (char c : value) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '\n') escaped += "\\n";
-        else if (c == '\r') escaped += "\\r";
-        else if (c == '\t') escaped += "\\t";
-        else escaped += c;
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else if (c == '\t')
+            escaped += "\\t";
+        else
+            escaped += c;
     }
     return escaped;
 }
@@ -44,11 +49,21 @@ std::string UnescapedValue(std::string_view value) {
             continue;
         }
         switch (value[++i]) {
-            case 's': plain += ' '; break;
-            case 'n': plain += '\n'; break;
-            case 't': plain += '\t'; break;
-            case 'r': plain += '\r'; break;
-            default: plain += value[i]; break;
+            case 's':
+                plain += ' ';
+                break;
+            case 'n':
+                plain += '\n';
+                break;
+            case 't':
+                plain += '\t';
+                break;
+            case 'r':
+                plain += '\r';
+                break;
+            default:
+                plain += value[i];
+                break;
         }
     }
     return plain;
@@ -73,7 +88,8 @@ std::optional<std::string> ExecOf(const std::string& file) {
             continue;
         }
         const size_t equals = line.find('=');
-        if (!inGroup || equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "Exec") continue;
+        if (!inGroup || equals == std::string_view::npos || Trimmed(line.substr(0, equals)) != "Exec")
+            continue;
         return UnescapedValue(Trimmed(line.substr(equals + 1)));
     }
     return std::nullopt;
@@ -93,7 +109,9 @@ std::filesystem::path EntryPath(const std::string& name) {
     return folder / "autostart" / (name + ".desktop");
 }
 
-std::string ExecValue(const std::filesystem::path& program) { return EscapedValue(QuotedArgument(program.string())); }
+std::string ExecValue(const std::filesystem::path& program) {
+    return EscapedValue(QuotedArgument(program.string()));
+}
 
 bool Names(const std::string& name, const std::filesystem::path& program) {
     const std::optional<std::string> file = Files::ReadWholeFile(EntryPath(name));
@@ -109,8 +127,12 @@ bool Write(const std::string& name, const std::filesystem::path& program) {
     const std::string entry = std::string(kGroup) +
                               "\n"
                               "Type=Application\n"
-                              "Name=" + EscapedValue(name) + "\n"
-                              "Exec=" + ExecValue(program) + "\n"
+                              "Name=" +
+                              EscapedValue(name) +
+                              "\n"
+                              "Exec=" +
+                              ExecValue(program) +
+                              "\n"
                               "Terminal=false\n"
                               "X-GNOME-Autostart-enabled=true\n";
     return Files::WriteFileAtomically(path, entry);

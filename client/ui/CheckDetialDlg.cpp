@@ -8,8 +8,8 @@
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DialogFrame.h"
 #include "client/ui/DownedDlg.h"
-#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/DowningDlg.h"
+#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -106,10 +106,14 @@ void CheckDetialDlg::CreateTexts() {
 
 QWidget* CheckDetialDlg::PaneWidget(int pane) const {
     switch (pane) {
-        case 1: return m_pDowningPane.get();
-        case 2: return m_pDownedPane.get();
-        case 3: return m_pTrashPane.get();
-        default: return nullptr;
+        case 1:
+            return m_pDowningPane.get();
+        case 2:
+            return m_pDownedPane.get();
+        case 3:
+            return m_pTrashPane.get();
+        default:
+            return nullptr;
     }
 }
 
@@ -136,20 +140,29 @@ void CheckDetialDlg::OnPaneChanged(WPARAM wParam, LPARAM) {
     const unsigned k = LowWord(wParam);
     int label = -1;
     switch (kind) {
-        case PC_DOWNLOADING_COUNT: label = 0; break;
-        case PC_DOWNLOADED_COUNT: label = 1; break;
-        case PC_TRASH_COUNT: label = 2; break;
+        case PC_DOWNLOADING_COUNT:
+            label = 0;
+            break;
+        case PC_DOWNLOADED_COUNT:
+            label = 1;
+            break;
+        case PC_TRASH_COUNT:
+            label = 2;
+            break;
         case PC_REBUILD_PANE:
-            if (k == GS_DOWNLOADED) m_pDownedPane->Refresh(0);
-            else if (k == GS_TRASH) m_pTrashPane->Refresh(0);
+            if (k == GS_DOWNLOADED)
+                m_pDownedPane->Refresh(0);
+            else if (k == GS_TRASH)
+                m_pTrashPane->Refresh(0);
             return;
-        default: return;
+        default:
+            return;
     }
     const SkinTextStyle& style = m_pSkin->dialogTabStyle;
     const bool chosen = m_nPane == label + 1;
-    m_paneLabels[static_cast<size_t>(label)]->SetMarkup(kLabelMarkup, chosen ? style.activeColor : style.color,
-                                                       SkinValues::FontFace(*m_pSkin), style.height,
-                                                       SkinValues::Label(kLabelTexts[label]), static_cast<int>(k));
+    m_paneLabels[static_cast<size_t>(label)]->SetMarkup(
+        kLabelMarkup, chosen ? style.activeColor : style.color, SkinValues::FontFace(*m_pSkin), style.height,
+        SkinValues::Label(kLabelTexts[label]), static_cast<int>(k));
 }
 
 void CheckDetialDlg::OnDownloadChanged(WPARAM wParam, LPARAM lParam) {
@@ -171,8 +184,14 @@ void CheckDetialDlg::paintEvent(QPaintEvent* event) {
         m_paneLabels[i]->DrawAt(painter, 20, kColumnTop[i] + 10, this, 0);
 }
 
-void CheckDetialDlg::mousePressEvent(QMouseEvent* event) { m_drag.Press(*this, *event); }
+void CheckDetialDlg::mousePressEvent(QMouseEvent* event) {
+    m_drag.Press(*this, *event);
+}
 
-void CheckDetialDlg::mouseMoveEvent(QMouseEvent* event) { m_drag.Move(*this, *event); }
+void CheckDetialDlg::mouseMoveEvent(QMouseEvent* event) {
+    m_drag.Move(*this, *event);
+}
 
-void CheckDetialDlg::mouseReleaseEvent(QMouseEvent* event) { m_drag.Release(*event); }
+void CheckDetialDlg::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag.Release(*event);
+}

@@ -23,7 +23,7 @@ struct SkinInfo;
 // Enter and Esc leave it open; the close link ends it with IDCANCEL. done(IDOK) ends it
 // at once (the client's quit request).
 class CheckDetialDlg : public QDialog {
-public:
+  public:
     explicit CheckDetialDlg(WindowHandle hMainWnd);
     ~CheckDetialDlg() override;
 
@@ -45,13 +45,13 @@ public:
     void accept() override {}
     void reject() override {}
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void OnInitDialog();
     void BuildBackground();
     void CreatePanes();

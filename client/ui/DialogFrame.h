@@ -7,7 +7,7 @@ class QSize;
 // The backgrounds the download manager, its panes and the settings dialog compose from the
 // skin's dialog frame picture.
 class DialogFrame {
-public:
+  public:
     // The framed dialog: the tab column and the title band from the picture's left and top
     // parts, the rest from its centre pixel.
     static void BuildDialog(OffscreenBitmap& bitmap, const QImage& frame, const QSize& size);

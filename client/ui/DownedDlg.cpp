@@ -57,7 +57,9 @@ constexpr int kPageButtonCount = 5;
 constexpr int kPageButtonX[kPageButtonCount] = {171, 201, 231, 261, 291};
 constexpr int kFooterY = 374;
 
-std::wstring Wide(const std::string& text) { return LocalToWide(text); }
+std::wstring Wide(const std::string& text) {
+    return LocalToWide(text);
+}
 
 }  // namespace
 
@@ -84,7 +86,9 @@ DownedDlg::~DownedDlg() {
     library.DestroyObject(m_pCanvas);
 }
 
-void DownedDlg::OnInitDialog() { CreateControls(); }
+void DownedDlg::OnInitDialog() {
+    CreateControls();
+}
 
 void DownedDlg::CreateControls() {
     MarkupLibrary& library = *GetSonicUI();
@@ -100,8 +104,9 @@ void DownedDlg::CreateControls() {
     m_pUnitText->SetMarkup(kPlainMarkup, skin.paneHeaderStyle.color, m_face, skin.paneHeaderStyle.height,
                            SkinValues::Label(35));
     m_pFolderLink = library.CreateText();
-    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(skin.folderLinkImage), skin.paneLinkStyle.color,
-                             m_face, skin.paneLinkStyle.height, SkinValues::Label(38));
+    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(skin.folderLinkImage),
+                             skin.paneLinkStyle.color, m_face, skin.paneLinkStyle.height,
+                             SkinValues::Label(38));
     m_pFolderLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &DownedDlg::OpenDownloadFolder);
     m_pSelectAllLink = library.CreateText();
     m_pSelectAllLink->SetMarkup(kCheckMarkup, skin.paneTextStyle.color, m_face, skin.paneTextStyle.height,
@@ -160,8 +165,8 @@ bool DownedDlg::Refresh(int resetPage) {
     if (resetPage != 0 || m_curPage < 1 || m_curPage > m_nPageCount) m_curPage = 1;
     if (!ShowPage(1, m_curPage))
         for (MarkupText* button : m_pageButtons) button->SetVisible(0, 1);
-    m_pCountText->SetMarkup(kCountMarkup, m_pSkin->paneCountStyle.color, m_face, m_pSkin->paneCountStyle.height,
-                            m_nItemCount);
+    m_pCountText->SetMarkup(kCountMarkup, m_pSkin->paneCountStyle.color, m_face,
+                            m_pSkin->paneCountStyle.height, m_nItemCount);
     return true;
 }
 
@@ -232,8 +237,8 @@ void DownedDlg::UpdatePageButtons(int current) {
         }
         button->SetVisible(1, 1);
         const bool isCurrent = number == current;
-        button->SetMarkup(kPageNumberMarkup, isCurrent ? style.activeColor : style.color, m_face, style.height,
-                          SkinValues::ImageId(m_pSkin->pageButtonImage), number);
+        button->SetMarkup(kPageNumberMarkup, isCurrent ? style.activeColor : style.color, m_face,
+                          style.height, SkinValues::ImageId(m_pSkin->pageButtonImage), number);
         if (isCurrent) {
             button->SetLinkState(MarkupText::kLinkChosen);
         } else {
@@ -272,7 +277,8 @@ void DownedDlg::OnSelectAll(MarkupText*, int) {
     if (page == m_pages.end()) return;
     for (auto& [index, row] : page->second) {
         row.ticked = m_bAllChecked;
-        if (row.checkText) row.checkText->SetLinkState(row.ticked ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
+        if (row.checkText)
+            row.checkText->SetLinkState(row.ticked ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
     }
 }
 
@@ -280,7 +286,8 @@ void DownedDlg::OnRowCheck(MarkupText*, int rowIndex) {
     DownedRow* row = RowOfCurrentPage(rowIndex);
     if (!row) return;
     row->ticked = !row->ticked;
-    if (row->checkText) row->checkText->SetLinkState(row->ticked ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
+    if (row->checkText)
+        row->checkText->SetLinkState(row->ticked ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
 }
 
 void DownedDlg::OnDeleteSelected(MarkupText*, int) {
@@ -295,7 +302,8 @@ void DownedDlg::OnDeleteSelected(MarkupText*, int) {
             game->second.state = GS_TRASH;
         } else {
             game->second.state = GS_NONE;
-            PostMessage(m_hMainWnd, WM_LOCAL_GAME_ACTION, MakeParam(static_cast<unsigned>(row.id), LA_DELETE), 0);
+            PostMessage(m_hMainWnd, WM_LOCAL_GAME_ACTION, MakeParam(static_cast<unsigned>(row.id), LA_DELETE),
+                        0);
         }
         changed = true;
     }
@@ -323,7 +331,9 @@ void DownedDlg::ChangedStates(unsigned otherPane) {
     PostMessage(m_hMainWnd, WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
 }
 
-void DownedDlg::OpenDownloadFolder(MarkupText*, int) { DownloadFolder::Open(theApp.m_strProgramFolder); }
+void DownedDlg::OpenDownloadFolder(MarkupText*, int) {
+    DownloadFolder::Open(theApp.m_strProgramFolder);
+}
 
 void DownedDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -358,8 +368,10 @@ void DownedDlg::mousePressEvent(QMouseEvent* event) {
 void DownedDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && m_bRightDrag) {
         const int dx = event->position().toPoint().x() - m_rightDownPoint.x();
-        if (dx > kDragThreshold) GotoPage(nullptr, -1);
-        else if (dx < -kDragThreshold) GotoPage(nullptr, 0);
+        if (dx > kDragThreshold)
+            GotoPage(nullptr, -1);
+        else if (dx < -kDragThreshold)
+            GotoPage(nullptr, 0);
         m_bRightDrag = false;
     }
     QWidget::mouseReleaseEvent(event);

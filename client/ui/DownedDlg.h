@@ -25,7 +25,7 @@ struct SkinInfo;
 // count and asks for the other pane's rebuild with WM_PANE_CHANGED, and asks the main window
 // with WM_LOCAL_GAME_ACTION to run or delete a game or to refresh its lists.
 class DownedDlg : public QWidget {
-public:
+  public:
     static constexpr int kPageWidth = 519;
 
     DownedDlg(int mode, WindowHandle hMainWnd, WindowHandle hManagerWnd, QWidget* parent = nullptr);
@@ -54,13 +54,13 @@ public:
     const std::array<MarkupText*, 5>& PageButtons() const { return m_pageButtons; }
     const MarkupText* CountText() const { return m_pCountText; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void OnInitDialog();
     void CreateControls();
     void ClearRows();

@@ -8,8 +8,8 @@ class MarkupText;
 // page is shown; only a created row has texts to give back.
 struct DownedRow {
     int id = 0;
-    std::string cominfo5;  // GBK
-    std::string name;      // GBK
+    std::string cominfo5;             // GBK
+    std::string name;                 // GBK
     MarkupText* checkText = nullptr;  // check box and name
     MarkupText* infoText = nullptr;
     MarkupText* actionButton = nullptr;  // "打开" or "还原"

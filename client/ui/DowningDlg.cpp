@@ -13,8 +13,8 @@
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DialogFrame.h"
-#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/DowningList.h"
+#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
 #include "platform/OffscreenBitmap.h"
 
@@ -127,10 +127,17 @@ void DowningDlg::OnRowButton(WPARAM wParam, LPARAM) {
     const unsigned id = HighWord(wParam);
     unsigned action = 0;
     switch (LowWord(wParam)) {
-        case RB_STOP: action = GA_CANCEL; break;
-        case RB_CONTINUE: action = GA_RESUME; break;
-        case RB_PAUSE: action = GA_PAUSE; break;
-        default: return;
+        case RB_STOP:
+            action = GA_CANCEL;
+            break;
+        case RB_CONTINUE:
+            action = GA_RESUME;
+            break;
+        case RB_PAUSE:
+            action = GA_PAUSE;
+            break;
+        default:
+            return;
     }
     PostMessage(m_hMainWnd, WM_GAME_ACTION, MakeParam(id, action), 0);
 }

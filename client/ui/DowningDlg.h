@@ -19,7 +19,7 @@ struct SkinInfo;
 // back as WM_ROW_BUTTON and leave as game actions for the main window; the pane never
 // changes a download itself.
 class DowningDlg : public QWidget {
-public:
+  public:
     DowningDlg(WindowHandle hMainWnd, WindowHandle hManagerWnd, QWidget* parent = nullptr);
     ~DowningDlg() override;
 
@@ -34,10 +34,10 @@ public:
     const std::map<int, DowningItem>& Rows() const { return m_rows; }
     const DowningList& RowList() const { return *m_pRowList; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void OnInitDialog();
 
     std::unique_ptr<DowningList> m_pRowList;

@@ -32,9 +32,13 @@ const wchar_t* const kButtonMarkup = L"/a,p5=%d/";
 const QRect kFirstRowAbove(0, 15, 500, 32);
 constexpr int kRowStep = 32;
 
-int Right(const QRect& rect) { return rect.x() + rect.width(); }
+int Right(const QRect& rect) {
+    return rect.x() + rect.width();
+}
 
-int BarValue(int percent) { return percent <= 100 ? percent : 0; }
+int BarValue(int percent) {
+    return percent <= 100 ? percent : 0;
+}
 
 std::wstring Joined(const UiText* uiText, int first, const std::string& separator, int second) {
     if (!uiText) return {};
@@ -43,8 +47,8 @@ std::wstring Joined(const UiText* uiText, int first, const std::string& separato
 
 }  // namespace
 
-DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ownerWindow, WindowHandle hOwnerWnd,
-                         WindowHandle hManagerWnd, std::wstring folder)
+DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ownerWindow,
+                         WindowHandle hOwnerWnd, WindowHandle hManagerWnd, std::wstring folder)
     : m_strFolder(std::move(folder)),
       m_pSkin(skin),
       m_pUiText(uiText),
@@ -67,12 +71,15 @@ DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ow
     const SkinTextStyle& link = m_pSkin->paneLinkStyle;
     m_pRowLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(m_pSkin->paneRowImage));
     m_pHeaderLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(m_pSkin->paneHeaderImage));
-    m_pHeadText1->SetMarkup(kHeaderMarkup, header.color, m_face, header.height, Joined(m_pUiText, 32, "", 39));
+    m_pHeadText1->SetMarkup(kHeaderMarkup, header.color, m_face, header.height,
+                            Joined(m_pUiText, 32, "", 39));
     m_pCountText->SetMarkup(kCountMarkup, count.color, m_face, count.height, 0);
-    m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height, Joined(m_pUiText, 35, WideToLocal(L"，"), 37));
+    m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height,
+                            Joined(m_pUiText, 35, WideToLocal(L"，"), 37));
     m_pTotalText->SetMarkup(kTotalMarkup, count.color, m_face, count.height, 0.0);
-    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(m_pSkin->folderLinkImage), link.color, m_face,
-                             link.height, m_pUiText ? LocalToWide(m_pUiText->Text(38)) : std::wstring());
+    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(m_pSkin->folderLinkImage), link.color,
+                             m_face, link.height,
+                             m_pUiText ? LocalToWide(m_pUiText->Text(38)) : std::wstring());
     m_pFolderLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &DowningList::OpenDownloadFolder);
 }
 
@@ -137,7 +144,8 @@ void DowningList::MakeRow(const DowningItem& item) {
     row.continueButton->SetMarkup(kButtonMarkup, SkinValues::ImageId(m_pSkin->continueButtonImage));
     row.stopButton->SetMarkup(kButtonMarkup, SkinValues::ImageId(m_pSkin->stopButtonImage));
     row.pauseButton->SetClickCallback(MarkupText::kClickEvent, item.id, this, &DowningList::OnPauseClick);
-    row.continueButton->SetClickCallback(MarkupText::kClickEvent, item.id, this, &DowningList::OnContinueClick);
+    row.continueButton->SetClickCallback(MarkupText::kClickEvent, item.id, this,
+                                         &DowningList::OnContinueClick);
     row.stopButton->SetClickCallback(MarkupText::kClickEvent, item.id, this, &DowningList::OnStopClick);
     ShowPaused(row, item.state == GS_PAUSED);
     m_rowWidgets.emplace(item.id, row);
@@ -180,7 +188,8 @@ void DowningList::Layout() {
     const SkinTextStyle& style = m_pSkin->paneCountStyle;
     m_pCountText->SetMarkup(kCountMarkup, style.color, m_face, style.height, count);
     m_pTotalText->SetMarkup(kTotalMarkup, style.color, m_face, style.height, static_cast<double>(total));
-    PostMessage(m_hManagerWnd, WM_PANE_CHANGED, MakeParam(PC_DOWNLOADING_COUNT, static_cast<unsigned>(count)), 0);
+    PostMessage(m_hManagerWnd, WM_PANE_CHANGED, MakeParam(PC_DOWNLOADING_COUNT, static_cast<unsigned>(count)),
+                0);
     if (m_pOwner) m_pOwner->update();
 }
 
@@ -224,10 +233,18 @@ void DowningList::PostRowButton(int id, unsigned button) {
     PostMessage(m_hOwnerWnd, WM_ROW_BUTTON, MakeParam(static_cast<unsigned>(id), button), 0);
 }
 
-void DowningList::OnPauseClick(MarkupText*, int id) { PostRowButton(id, RB_PAUSE); }
+void DowningList::OnPauseClick(MarkupText*, int id) {
+    PostRowButton(id, RB_PAUSE);
+}
 
-void DowningList::OnContinueClick(MarkupText*, int id) { PostRowButton(id, RB_CONTINUE); }
+void DowningList::OnContinueClick(MarkupText*, int id) {
+    PostRowButton(id, RB_CONTINUE);
+}
 
-void DowningList::OnStopClick(MarkupText*, int id) { PostRowButton(id, RB_STOP); }
+void DowningList::OnStopClick(MarkupText*, int id) {
+    PostRowButton(id, RB_STOP);
+}
 
-void DowningList::OpenDownloadFolder(MarkupText*, int) { DownloadFolder::Open(m_strFolder); }
+void DowningList::OpenDownloadFolder(MarkupText*, int) {
+    DownloadFolder::Open(m_strFolder);
+}

@@ -24,7 +24,7 @@ struct SkinInfo;
 // it draws on the pane, posts WM_ROW_BUTTON to the pane and WM_PANE_CHANGED with its row
 // count to the download manager. It owns every text it makes.
 class DowningList {
-public:
+  public:
     DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ownerWindow, WindowHandle hOwnerWnd,
                 WindowHandle hManagerWnd, std::wstring folder);
     ~DowningList();
@@ -45,7 +45,7 @@ public:
     const MarkupText* CountText() const { return m_pCountText; }
     const MarkupText* TotalText() const { return m_pTotalText; }
 
-private:
+  private:
     void Layout();
     void MakeRow(const DowningItem& item);
     void DestroyRow(DowningRow& row);

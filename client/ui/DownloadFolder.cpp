@@ -11,8 +11,10 @@ namespace DownloadFolder {
 void Open(const std::wstring& programFolder) {
     const std::filesystem::path folder = Files::FromWide(programFolder + L"download");
     std::error_code error;
-    if (std::filesystem::exists(folder, error)) Shell::Open(folder, folder);
-    else Notice::Show(L"Orbelle", L"路径不存在！");
+    if (std::filesystem::exists(folder, error))
+        Shell::Open(folder, folder);
+    else
+        Notice::Show(L"Orbelle", L"路径不存在！");
 }
 
 }  // namespace DownloadFolder

@@ -64,9 +64,9 @@ GameSetDlg::GameSetDlg()
 
 GameSetDlg::~GameSetDlg() {
     MarkupLibrary& library = *GetSonicUI();
-    for (MarkupText* text : {m_pTitleText, m_pCloseLink, m_pAutostartText, m_pExitText, m_pAutodownText,
-                             m_pMaxnumLabel, m_pShortcutText, m_pAutogameText, m_pOkButton, m_pApplyButton,
-                             m_pQuitButton})
+    for (MarkupText* text :
+         {m_pTitleText, m_pCloseLink, m_pAutostartText, m_pExitText, m_pAutodownText, m_pMaxnumLabel,
+          m_pShortcutText, m_pAutogameText, m_pOkButton, m_pApplyButton, m_pQuitButton})
         library.DestroyObject(text);
     for (MarkupText* text : m_tabLabels) library.DestroyObject(text);
     for (MarkupText* text : m_tabLinks) library.DestroyObject(text);
@@ -79,8 +79,8 @@ void GameSetDlg::OnInitDialog() {
     LoadValues();
     setMask(WindowShape::RoundedRegion(size(), 4).united(QRect(0, 100, m_nWidth, m_nHeight - 100)));
     m_pMaxnumEdit->setGeometry(300, 92, 30, 18);
-    m_pMaxnumEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")),
-                                                                m_pMaxnumEdit));
+    m_pMaxnumEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_pMaxnumEdit));
     m_pMaxnumEdit->setStyleSheet(QStringLiteral(
         "QLineEdit { border: 1px solid #7f9db9; background: #ffffff; color: #000000; padding: 0 2px; }"));
     m_pMaxnumEdit->hide();
@@ -110,12 +110,14 @@ void GameSetDlg::CreateTexts() {
                                   SkinValues::Label(43 + static_cast<int>(i)));
         m_tabLinks[i] = library.CreateText();
         m_tabLinks[i]->SetMarkup(kTabMarkup, SkinValues::ImageId(skin.dialogTabImage));
-        m_tabLinks[i]->SetClickCallback(MarkupText::kClickEvent, static_cast<int>(i) + 1, this, &GameSetDlg::ShowTab);
+        m_tabLinks[i]->SetClickCallback(MarkupText::kClickEvent, static_cast<int>(i) + 1, this,
+                                        &GameSetDlg::ShowTab);
     }
 
     const auto option = [&](int number, int label) {
         MarkupText* text = library.CreateText();
-        text->SetMarkup(kOptionMarkup, caption.color, face, caption.height, checkBox, SkinValues::Label(label));
+        text->SetMarkup(kOptionMarkup, caption.color, face, caption.height, checkBox,
+                        SkinValues::Label(label));
         text->SetClickCallback(MarkupText::kClickEvent, number, this, &GameSetDlg::OnCheck);
         text->SetVisible(0, 1);
         return text;
@@ -131,8 +133,8 @@ void GameSetDlg::CreateTexts() {
 
     const auto button = [&](int label) {
         MarkupText* text = library.CreateText();
-        text->SetMarkup(kButtonMarkup, caption.color, face, caption.height, SkinValues::ImageId(skin.buttonImage),
-                        SkinValues::Label(label));
+        text->SetMarkup(kButtonMarkup, caption.color, face, caption.height,
+                        SkinValues::ImageId(skin.buttonImage), SkinValues::Label(label));
         return text;
     };
     m_pOkButton = button(52);
@@ -157,29 +159,42 @@ void GameSetDlg::LoadValues() {
 
 bool& GameSetDlg::State(int option) {
     switch (option) {
-        case OPT_AUTOSTART: return m_bAutostart;
-        case OPT_EXIT: return m_bExit;
-        case OPT_AUTODOWN: return m_bAutodown;
-        case OPT_SHORTCUT: return m_bShortcut;
-        default: return m_bAutogame;
+        case OPT_AUTOSTART:
+            return m_bAutostart;
+        case OPT_EXIT:
+            return m_bExit;
+        case OPT_AUTODOWN:
+            return m_bAutodown;
+        case OPT_SHORTCUT:
+            return m_bShortcut;
+        default:
+            return m_bAutogame;
     }
 }
 
-bool GameSetDlg::OptionState(int option) const { return const_cast<GameSetDlg*>(this)->State(option); }
+bool GameSetDlg::OptionState(int option) const {
+    return const_cast<GameSetDlg*>(this)->State(option);
+}
 
 MarkupText* GameSetDlg::OptionText(int option) const {
     switch (option) {
-        case OPT_AUTOSTART: return m_pAutostartText;
-        case OPT_EXIT: return m_pExitText;
-        case OPT_AUTODOWN: return m_pAutodownText;
-        case OPT_SHORTCUT: return m_pShortcutText;
-        default: return m_pAutogameText;
+        case OPT_AUTOSTART:
+            return m_pAutostartText;
+        case OPT_EXIT:
+            return m_pExitText;
+        case OPT_AUTODOWN:
+            return m_pAutodownText;
+        case OPT_SHORTCUT:
+            return m_pShortcutText;
+        default:
+            return m_pAutogameText;
     }
 }
 
 void GameSetDlg::ShowTabTexts(int tab, bool show) {
     const int visible = show ? 1 : 0;
-    m_tabLinks[static_cast<size_t>(tab - 1)]->SetLinkState(show ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
+    m_tabLinks[static_cast<size_t>(tab - 1)]->SetLinkState(show ? MarkupText::kLinkChosen
+                                                                : MarkupText::kLinkReleased);
     switch (tab) {
         case 1:
             m_pAutostartText->SetVisible(visible, 1);
@@ -255,9 +270,13 @@ void GameSetDlg::Save(MarkupText*, int mode) {
     if (mode == 1) done(IDOK);
 }
 
-void GameSetDlg::accept() { Save(nullptr, 1); }
+void GameSetDlg::accept() {
+    Save(nullptr, 1);
+}
 
-void GameSetDlg::reject() { done(IDCANCEL); }
+void GameSetDlg::reject() {
+    done(IDCANCEL);
+}
 
 void GameSetDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
@@ -265,10 +284,13 @@ void GameSetDlg::paintEvent(QPaintEvent* event) {
     m_pTitleText->DrawAt(painter, 10, 10, this, 0);
     m_pCloseLink->DrawAt(painter, m_nWidth - 50, 0, this, 0);
     for (size_t i = 0; i < m_tabLinks.size(); ++i) m_tabLinks[i]->DrawAt(painter, 5, kTabTop[i], this, 0);
-    for (size_t i = 0; i < m_tabLabels.size(); ++i) m_tabLabels[i]->DrawAt(painter, 20, kTabTop[i] + 10, this, 0);
+    for (size_t i = 0; i < m_tabLabels.size(); ++i)
+        m_tabLabels[i]->DrawAt(painter, 20, kTabTop[i] + 10, this, 0);
     // Hidden texts draw nothing, so every tab's texts stand at the same two places.
-    for (MarkupText* first : {m_pAutostartText, m_pAutodownText, m_pShortcutText}) first->DrawAt(painter, 140, 60, this, 0);
-    for (MarkupText* second : {m_pExitText, m_pMaxnumLabel, m_pAutogameText}) second->DrawAt(painter, 140, 95, this, 0);
+    for (MarkupText* first : {m_pAutostartText, m_pAutodownText, m_pShortcutText})
+        first->DrawAt(painter, 140, 60, this, 0);
+    for (MarkupText* second : {m_pExitText, m_pMaxnumLabel, m_pAutogameText})
+        second->DrawAt(painter, 140, 95, this, 0);
     m_pOkButton->DrawAt(painter, 190, 150, this, 0);
     m_pApplyButton->DrawAt(painter, 250, 150, this, 0);
     m_pQuitButton->DrawAt(painter, 320, 150, this, 0);
@@ -282,8 +304,14 @@ void GameSetDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void GameSetDlg::mousePressEvent(QMouseEvent* event) { m_drag.Press(*this, *event); }
+void GameSetDlg::mousePressEvent(QMouseEvent* event) {
+    m_drag.Press(*this, *event);
+}
 
-void GameSetDlg::mouseMoveEvent(QMouseEvent* event) { m_drag.Move(*this, *event); }
+void GameSetDlg::mouseMoveEvent(QMouseEvent* event) {
+    m_drag.Move(*this, *event);
+}
 
-void GameSetDlg::mouseReleaseEvent(QMouseEvent* event) { m_drag.Release(*event); }
+void GameSetDlg::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag.Release(*event);
+}

@@ -20,7 +20,7 @@ struct SkinInfo;
 // Quit, the close link and Esc store nothing; done(IDOK) ends it without storing (the
 // client's quit request).
 class GameSetDlg : public QDialog {
-public:
+  public:
     GameSetDlg();
     ~GameSetDlg() override;
 
@@ -37,14 +37,14 @@ public:
     bool OptionState(int option) const;
     QLineEdit& MaxnumEdit() const { return *m_pMaxnumEdit; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     static constexpr int kOptionCount = 5;
 
     void OnInitDialog();

@@ -19,9 +19,13 @@ std::filesystem::path RunningExecutable() {
 bool SetAutostart(int action) {
     const std::filesystem::path executable = RunningExecutable();
     switch (action) {
-        case AUTOSTART_QUERY: return !executable.empty() && AutostartEntry::Names(kEntryName, executable);
-        case AUTOSTART_SET: return !executable.empty() && AutostartEntry::Write(kEntryName, executable);
-        case AUTOSTART_DELETE: return AutostartEntry::Remove(kEntryName);
-        default: return false;
+        case AUTOSTART_QUERY:
+            return !executable.empty() && AutostartEntry::Names(kEntryName, executable);
+        case AUTOSTART_SET:
+            return !executable.empty() && AutostartEntry::Write(kEntryName, executable);
+        case AUTOSTART_DELETE:
+            return AutostartEntry::Remove(kEntryName);
+        default:
+            return false;
     }
 }

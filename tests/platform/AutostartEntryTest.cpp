@@ -20,7 +20,7 @@ void WriteEntry(const std::string& text) {
 
 // Every test has a configuration folder of its own, since tests run in parallel.
 class AutostartEntryTest : public ::testing::Test {
-protected:
+  protected:
     AutostartEntryTest() { setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1); }
 
     TempFolder config;
@@ -55,7 +55,9 @@ struct ExistingEntry {
     bool names;
 };
 
-void PrintTo(const ExistingEntry& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ExistingEntry& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const ExistingEntry kEntries[] = {
     {"QuotedPath", "[Desktop Entry]\nType=Application\nExec=\"/opt/Orbelle Games/Tavrin_Client\"\n", true},
@@ -78,7 +80,9 @@ TEST_P(ExistingEntryTest, CountsOnlyWhenItNamesThisProgram) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AutostartEntry, ExistingEntryTest, ::testing::ValuesIn(kEntries),
-                         [](const ::testing::TestParamInfo<ExistingEntry>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<ExistingEntry>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(AutostartEntryTest, AbsentAndRemovedEntriesNameNothing) {
     EXPECT_FALSE(AutostartEntry::Names(kName, kProgram));

@@ -11,9 +11,9 @@
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CheckDetialDlg.h"
 #include "client/ui/DownedDlg.h"
-#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/DowningDlg.h"
 #include "client/ui/DowningList.h"
+#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
@@ -22,14 +22,16 @@ namespace {
 
 using ClientSkinFixture::ShownText;
 
-LPARAM Progress(unsigned percent, unsigned speed) { return static_cast<LPARAM>(MakeParam(percent, speed)); }
+LPARAM Progress(unsigned percent, unsigned speed) {
+    return static_cast<LPARAM>(MakeParam(percent, speed));
+}
 
 // Tab faces at (5, 25), (5, 55), (5, 85); the close link at (590, 0).
 const QPoint kTab[] = {{40, 35}, {40, 65}, {40, 95}};
 const QPoint kCloseLink(605, 10);
 
 class CheckDetialDlgTest : public ::testing::Test {
-protected:
+  protected:
     CheckDetialDlgTest() {
         fixture.SetGames({
             {101, L"星际矿工", GS_DOWNLOADING, "12.5M", L"动作"},
@@ -54,14 +56,19 @@ protected:
 
     // The reports the download control thread sends the pane when it opens.
     void ReportTasks() {
-        const struct { unsigned id, percent, speed; } tasks[] = {{101, 12, 230}, {102, 64, 0}, {103, 100, 0}, {104, 47, 512}};
+        const struct {
+            unsigned id, percent, speed;
+        } tasks[] = {{101, 12, 230}, {102, 64, 0}, {103, 100, 0}, {104, 47, 512}};
         for (const auto& task : tasks)
-            PostMessage(manager->Handle(), WM_GAME_PROGRESS, MakeParam(task.id, 0), Progress(task.percent, task.speed));
+            PostMessage(manager->Handle(), WM_GAME_PROGRESS, MakeParam(task.id, 0),
+                        Progress(task.percent, task.speed));
         GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 4; });
     }
 
     std::wstring Label(int index) const { return ShownText(*manager->PaneLabel(index)); }
-    QRgb LabelColor(int index) const { return *manager->PaneLabel(index)->Document().spans.at(0).style.color; }
+    QRgb LabelColor(int index) const {
+        return *manager->PaneLabel(index)->Document().spans.at(0).style.color;
+    }
 
     DownloadManagerFixture fixture;
     RecordingSink mainWindow;

@@ -19,7 +19,7 @@ namespace {
 using ClientSkinFixture::ShownText;
 
 class DownedDlgTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<DownedDlg> MakePane(int mode) {
         auto pane = std::make_unique<DownedDlg>(mode, mainWindow.Handle(), manager.Handle());
         pane->resize(DownedDlg::kPageWidth, 400);
@@ -85,7 +85,9 @@ struct PageButtonsCase {
     std::vector<std::wstring> shown;
 };
 
-void PrintTo(const PageButtonsCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const PageButtonsCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const PageButtonsCase kPageButtons[] = {
     {"SevenPagesOnFour", 7, 4, {L"2", L"3", L"4", L"5", L"6"}},
@@ -110,7 +112,9 @@ TEST_P(DownedPageButtonsTest, NumbersAroundTheCurrentPage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DownedDlg, DownedPageButtonsTest, ::testing::ValuesIn(kPageButtons),
-                         [](const ::testing::TestParamInfo<PageButtonsCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<PageButtonsCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(DownedDlgTest, PreviousAndNextStopAtTheEnds) {
     fixture.AddNumberedGames(1000, 25, GS_DOWNLOADED);
@@ -131,11 +135,13 @@ struct DragCase {
     int page;
 };
 
-void PrintTo(const DragCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const DragCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const DragCase kDrags[] = {
     {"FiveRightTurnsNothing", 5, 2}, {"FiveLeftTurnsNothing", -5, 2}, {"SixRightGoesBack", 6, 1},
-    {"SixLeftGoesOn", -6, 3},       {"FarLeftGoesOneOn", -300, 3},
+    {"SixLeftGoesOn", -6, 3},        {"FarLeftGoesOneOn", -300, 3},
 };
 
 class DownedDragTest : public DownedDlgTest, public ::testing::WithParamInterface<DragCase> {};
@@ -146,8 +152,8 @@ TEST_P(DownedDragTest, RightDragTurnsThePage) {
     pane->GotoPage(nullptr, 2);
     const QPointF from(250, 200);
     const QPointF to(250 + GetParam().dx, 210);
-    QMouseEvent press(QEvent::MouseButtonPress, from, pane->mapToGlobal(from), Qt::RightButton, Qt::RightButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, from, pane->mapToGlobal(from), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(pane.get(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, to, pane->mapToGlobal(to), Qt::RightButton, Qt::NoButton,
                         Qt::NoModifier);
@@ -156,7 +162,9 @@ TEST_P(DownedDragTest, RightDragTurnsThePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DownedDlg, DownedDragTest, ::testing::ValuesIn(kDrags),
-                         [](const ::testing::TestParamInfo<DragCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<DragCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(DownedDlgTest, SelectAllTicksOnlyTheShownPageAndTheDeleteActsOnIt) {
     fixture.AddNumberedGames(1000, 15, GS_DOWNLOADED);
@@ -204,7 +212,8 @@ TEST_F(DownedDlgTest, TrashDeletesForGoodThroughTheMainWindow) {
     EXPECT_EQ(State(2), GS_TRASH);
     EXPECT_EQ(State(3), GS_NONE);
     EXPECT_EQ(Posted(mainWindow, WM_LOCAL_GAME_ACTION),
-              (std::vector<WPARAM>{MakeParam(1, LA_DELETE), MakeParam(3, LA_DELETE), MakeParam(0, LA_LISTS_CHANGED)}));
+              (std::vector<WPARAM>{MakeParam(1, LA_DELETE), MakeParam(3, LA_DELETE),
+                                   MakeParam(0, LA_LISTS_CHANGED)}));
     EXPECT_EQ(Posted(manager, WM_PANE_CHANGED).back(), MakeParam(PC_REBUILD_PANE, 3));
 }
 

@@ -7,18 +7,20 @@
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameState.h"
 #include "client/core/TextEncoding.h"
-#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/DowningDlg.h"
 #include "client/ui/DowningList.h"
+#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
 #include "markup/MarkupText.h"
 
 namespace {
 
-LPARAM Progress(unsigned percent, unsigned speed) { return static_cast<LPARAM>(MakeParam(percent, speed)); }
+LPARAM Progress(unsigned percent, unsigned speed) {
+    return static_cast<LPARAM>(MakeParam(percent, speed));
+}
 
 class DowningDlgTest : public ::testing::Test {
-protected:
+  protected:
     DowningDlgTest() {
         fixture.SetGames({
             {3, L"星际矿工", GS_DOWNLOADING, "12.5M", L"动作"},
@@ -111,7 +113,9 @@ struct ChangeCase {
     std::vector<int> rows;
 };
 
-void PrintTo(const ChangeCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const ChangeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const ChangeCase kChangeCases[] = {
     {"Removed", MakeParam(3, OP_REMOVE), 0, {7}},
@@ -134,7 +138,9 @@ TEST_P(DowningChangeTest, NoticeChangesTheRows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DowningDlg, DowningChangeTest, ::testing::ValuesIn(kChangeCases),
-                         [](const ::testing::TestParamInfo<ChangeCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<ChangeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(DowningDlgTest, RowButtonsBecomeGameActions) {
     pane->OnRowButton(MakeParam(3, RB_STOP), 0);
@@ -145,7 +151,8 @@ TEST_F(DowningDlgTest, RowButtonsBecomeGameActions) {
     GuiTest::Pump();
     std::vector<WPARAM> actions;
     for (const Message& m : mainWindow.MessagesOf(WM_GAME_ACTION)) actions.push_back(m.wParam);
-    EXPECT_EQ(actions, (std::vector<WPARAM>{MakeParam(3, GA_CANCEL), MakeParam(3, GA_RESUME), MakeParam(3, GA_PAUSE)}));
+    EXPECT_EQ(actions, (std::vector<WPARAM>{MakeParam(3, GA_CANCEL), MakeParam(3, GA_RESUME),
+                                            MakeParam(3, GA_PAUSE)}));
 }
 
 TEST_F(DowningDlgTest, ClickOnARowsStopButtonReachesTheMainWindow) {

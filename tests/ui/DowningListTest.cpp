@@ -8,8 +8,8 @@
 #include "client/core/GameState.h"
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
-#include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/DowningList.h"
+#include "client/ui/DownloadManagerMessages.h"
 #include "markup/MarkupText.h"
 
 namespace {
@@ -29,7 +29,7 @@ DowningItem Item(int id, int state, int percent = 0, int speed = 0, float sizeMB
 }
 
 class DowningListTest : public ::testing::Test {
-protected:
+  protected:
     DowningListTest()
         : list(theApp.m_pSkin.get(), theApp.m_pUiText.get(), &owner, pane.Handle(), manager.Handle(),
                fixture.ProgramFolder().WideFolder()) {
@@ -96,20 +96,43 @@ struct RowChange {
     const wchar_t* speedShown;
 };
 
-void PrintTo(const RowChange& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const RowChange& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const RowChange kChanges[] = {
     {"RunningRow", {Item(9, GS_DOWNLOADING, 42, 128)}, true, false, 42, L"42%", L"128KB/s"},
     {"PausedRow", {Item(9, GS_PAUSED, 42, 128)}, true, true, 42, L"42%", L"128KB/s"},
-    {"OverHundredShowsTextWithEmptyBar", {Item(9, GS_DOWNLOADING, 150, 3)}, true, false, 0, L"150%", L"3KB/s"},
+    {"OverHundredShowsTextWithEmptyBar",
+     {Item(9, GS_DOWNLOADING, 150, 3)},
+     true,
+     false,
+     0,
+     L"150%",
+     L"3KB/s"},
     {"PauseKeepsPercentAndShowsNoSpeed",
-     {Item(9, GS_DOWNLOADING, 42, 128), Item(9, GS_PAUSED, 60, 99)}, true, true, 42, L"42%", L"0KB/s"},
+     {Item(9, GS_DOWNLOADING, 42, 128), Item(9, GS_PAUSED, 60, 99)},
+     true,
+     true,
+     42,
+     L"42%",
+     L"0KB/s"},
     {"ResumeShowsNewSpeed",
-     {Item(9, GS_PAUSED, 42, 0), Item(9, GS_DOWNLOADING, 43, 77)}, true, false, 43, L"43%", L"77KB/s"},
+     {Item(9, GS_PAUSED, 42, 0), Item(9, GS_DOWNLOADING, 43, 77)},
+     true,
+     false,
+     43,
+     L"43%",
+     L"77KB/s"},
     {"ConnectingMakesNoRow", {Item(9, GS_CONNECTING, 5, 5)}, false, false, 0, L"", L""},
     {"RemovalOfAbsentRowDoesNothing", {Item(9, GS_NONE)}, false, false, 0, L"", L""},
     {"OtherStateChangesNothing",
-     {Item(9, GS_DOWNLOADING, 42, 128), Item(9, GS_DOWNLOADED, 100, 0)}, true, false, 42, L"42%", L"128KB/s"},
+     {Item(9, GS_DOWNLOADING, 42, 128), Item(9, GS_DOWNLOADED, 100, 0)},
+     true,
+     false,
+     42,
+     L"42%",
+     L"128KB/s"},
 };
 
 class DowningRowChangeTest : public DowningListTest, public ::testing::WithParamInterface<RowChange> {};
@@ -129,7 +152,9 @@ TEST_P(DowningRowChangeTest, RowShowsItsLatestItem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DowningList, DowningRowChangeTest, ::testing::ValuesIn(kChanges),
-                         [](const ::testing::TestParamInfo<RowChange>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<RowChange>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(DowningListTest, RowButtonsPostTheLow16BitsOfTheId) {
     list.SetRow(Item(70000, GS_DOWNLOADING));

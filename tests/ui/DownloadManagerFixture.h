@@ -10,10 +10,10 @@
 class MarkupText;
 class QWidget;
 
-// The game table, program folder, settings and configuration folder that the download manager's windows and the
-// settings dialog work on, set into theApp for one test and taken out again afterwards.
+// The game table, program folder, settings and configuration folder that the download manager's windows and
+// the settings dialog work on, set into theApp for one test and taken out again afterwards.
 class DownloadManagerFixture {
-public:
+  public:
     struct Game {
         int id;
         const wchar_t* name;
@@ -30,7 +30,7 @@ public:
     void AddNumberedGames(int first, int count, int state);
     const TempFolder& ProgramFolder() const { return m_folder; }
 
-private:
+  private:
     TempFolder m_folder;
 };
 

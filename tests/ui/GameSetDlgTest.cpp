@@ -21,7 +21,7 @@ namespace {
 enum Option { AUTOSTART = 1, EXIT, AUTODOWN, SHORTCUT, AUTOGAME };
 
 class GameSetDlgTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path SetFile() const { return fixture.ProgramFolder().Path() / "set.xml"; }
 
     SetInfo Stored() const {
@@ -109,7 +109,9 @@ struct MaxnumCase {
     const wchar_t* message;
 };
 
-void PrintTo(const MaxnumCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const MaxnumCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const MaxnumCase kMaxnums[] = {
     {"Ten", "10", true, L""},
@@ -143,7 +145,9 @@ TEST_P(MaxnumTest, OkAcceptsOnlyOneToTen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GameSetDlg, MaxnumTest, ::testing::ValuesIn(kMaxnums),
-                         [](const ::testing::TestParamInfo<MaxnumCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<MaxnumCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(GameSetDlgTest, TheEditBoxTakesDigitsOnly) {
     GameSetDlg dialog;
@@ -162,11 +166,17 @@ struct CloseCase {
     int result;
 };
 
-void PrintTo(const CloseCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const CloseCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const CloseCase kCloses[] = {
     {"Quit", [](GameSetDlg& d) { d.ShowTab(nullptr, 0); }, IDCANCEL},
-    {"CloseLink", [](GameSetDlg& d) { GuiTest::Click(d, {365, 10}); }, IDCANCEL},
+    {"CloseLink",
+     [](GameSetDlg& d) {
+         GuiTest::Click(d, {365, 10});
+     },
+     IDCANCEL},
     {"Escape", [](GameSetDlg& d) { GuiTest::Key(d, Qt::Key_Escape); }, IDCANCEL},
     {"QuitRequest", [](GameSetDlg& d) { d.done(IDOK); }, IDOK},
 };
@@ -189,7 +199,9 @@ TEST_P(CloseTest, ClosingWithoutOkOrApplyStoresNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(GameSetDlg, CloseTest, ::testing::ValuesIn(kCloses),
-                         [](const ::testing::TestParamInfo<CloseCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<CloseCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST_F(GameSetDlgTest, EnterStoresAndCloses) {
     GameSetDlg dialog;
