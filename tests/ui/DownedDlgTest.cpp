@@ -285,3 +285,20 @@ TEST_F(DownedDlgTest, ClickedPageNumberTurnsThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DownedDlgTest, ClickedRestoreButtonGoesWithItsRow) {
+    fixture.AddNumberedGames(5, 2, GS_TRASH);
+    auto pane = MakePane(GS_TRASH);
+    pane->show();
+    GuiTest::Pump();
+    pane->repaint();
+    GuiTest::Click(*pane, {465, 52});  // the first row's button: x 440, its top at y 41
+    GuiTest::Pump();
+    EXPECT_EQ(State(5), GS_DOWNLOADED);
+    EXPECT_EQ(pane->ItemCount(), 1);
+    pane->repaint();
+}
+
+}  // namespace
