@@ -6,6 +6,9 @@ string(SUBSTRING "${_orbelle_tree_hash}" 0 4 _orbelle_tree_hash)
 math(EXPR _orbelle_test_port "20000 + 0x${_orbelle_tree_hash} % 12000")
 set(ORBELLE_TEST_CONTENT_PORT ${_orbelle_test_port} CACHE STRING "Port of the tests' content server")
 set(ORBELLE_TEST_CONTENT_STATE ${CMAKE_BINARY_DIR}/content-server/${ORBELLE_TEST_CONTENT_PORT})
+# Local socket paths are limited to 108 bytes, so the tests' runtime folders live under a
+# short folder of this build tree's own rather than inside a build tree of any depth.
+set(ORBELLE_TEST_RUNTIME_ROOT /tmp/orbelle-rt-${_orbelle_tree_hash})
 
 # orbelle_add_test(NAME name SOURCES files... LIBS libs... [LABELS labels...] [CONTENT_SERVER])
 # One test executable, registered with CTest. Every test runs with the offscreen
@@ -26,10 +29,11 @@ function(orbelle_add_test)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} orbelle_test_support GTest::gtest GTest::gmock)
   set(home ${CMAKE_BINARY_DIR}/test-home/${T_NAME})
+  set(runtime ${ORBELLE_TEST_RUNTIME_ROOT}/${T_NAME})
   # gtest_discover_tests cannot carry a list in a test property, so the environment is
   # set by running every test (and the discovery) through "cmake -E env".
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;\
-QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${home}/runtime;\
+QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${runtime};\
 XDG_DATA_HOME=${home}/data;XDG_DESKTOP_DIR=${home}/Desktop;\
 ORBELLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORBELLE_BINARY_DIR=${CMAKE_BINARY_DIR};\
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1${server_environment}")
@@ -39,6 +43,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1${s
       LABELS "${T_LABELS}"
       TIMEOUT 300
       ${server_properties})
-  file(MAKE_DIRECTORY ${home}/config ${home}/runtime ${home}/data ${home}/Desktop)
-  file(CHMOD ${home}/runtime PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  file(MAKE_DIRECTORY ${home}/config ${runtime} ${home}/data ${home}/Desktop)
+  file(CHMOD ${ORBELLE_TEST_RUNTIME_ROOT} ${runtime} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
