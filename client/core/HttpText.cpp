@@ -23,11 +23,6 @@ constexpr long kHeadTimeoutSeconds = 5;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 
-size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 // The ranged GET of DownloadFile. Its answer is judged by status before the first byte
 // is kept: 206 appends from the position asked for, 200 starts the file again from
 // empty, anything else is an error page and is thrown away.
@@ -84,6 +79,11 @@ std::int64_t LocalFileSize(const std::string& localPath) {
 }
 
 }  // namespace
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
 
 size_t WriteToStream(const char* data, size_t size, size_t count, std::ofstream* stream) {
     // A failed write (a full disk, a file that would not open) ends the transfer at once.

@@ -49,6 +49,9 @@ private:
     TransferLimits m_limits;
 };
 
+// libcurl write callback that appends every delivered block to a std::string.
+size_t AppendToString(char* data, size_t size, size_t count, void* target);
+
 // libcurl write callback for a file: writes every delivered byte; a failed write gives 0,
 // which ends the transfer.
 size_t WriteToStream(const char* data, size_t size, size_t count, std::ofstream* stream);
