@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libpugixml-dev
   libgtest-dev libgmock-dev
   nginx-light curl unzip fonts-wqy-zenhei xvfb xauth
+  imagemagick  # screenshots of the client on the virtual screen
 )
 missing=()
 for p in "${packages[@]}"; do
