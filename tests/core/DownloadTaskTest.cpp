@@ -1,6 +1,8 @@
 // The worker's status sequences and what it leaves on disk, against a scripted server.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "DownloadFixture.h"
 #include "ScriptedHttpServer.h"
 #include "client/core/DownloadMessages.h"
@@ -237,6 +239,62 @@ TEST_F(DownloadTaskTest, HeldTransferContinues) {
     ASSERT_TRUE(WaitForEnd(7));
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
     EXPECT_EQ(Archive(7), kArchive);
+}
+
+}  // namespace
+
+namespace {
+
+// After every fault of the server, the archive on disk is a prefix of the real one (maybe
+// empty), never two pieces spliced; once the server behaves, it completes.
+TEST_F(DownloadTaskTest, AfterAnyServerFaultTheArchiveIsAPrefix) {
+    using Fault = std::function<HttpReply(const HttpRequest&)>;
+    auto file = [](const HttpRequest& r) { return HttpReply::ForFile(r, kArchive); };
+    const std::vector<std::pair<const char*, Fault>> faults = {
+        {"drops early", [&](const HttpRequest& r) { auto reply = file(r); reply.dropAfter = 3000; return reply; }},
+        {"drops late", [&](const HttpRequest& r) { auto reply = file(r); reply.dropAfter = 150000; return reply; }},
+        {"whole file, dropped",
+         [&](const HttpRequest& r) {
+             auto reply = HttpReply::ForFile(HttpRequest{r.method, r.target, {}}, kArchive);
+             reply.dropAfter = 40000;
+             return reply;
+         }},
+        {"error page", [](const HttpRequest& r) {
+             return r.method == "HEAD" ? HttpReply::ForFile(r, kArchive) : HttpReply::Status(503, "Busy", "busy page");
+         }},
+        {"range from elsewhere",
+         [](const HttpRequest& r) {
+             HttpRequest shifted = r;
+             if (!r.Header("Range").empty()) shifted.headers = {{"Range", "bytes=1-"}};
+             return HttpReply::ForFile(shifted, kArchive);
+         }},
+        {"no length", [&](const HttpRequest& r) { auto reply = file(r); reply.sendContentLength = false; return reply; }},
+        {"stalls, then removed", [&](const HttpRequest& r) { auto reply = file(r); reply.stallAfter = 20000; return reply; }},
+    };
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 24; ++round) {
+        const auto& [label, fault] = faults[random() % faults.size()];
+        SCOPED_TRACE(std::to_string(round) + ": " + label);
+        m_server.SetScript(fault);
+        m_window.Clear();
+        ASSERT_EQ(Add(7, Url()), 0);
+        if (std::string(label) == "stalls, then removed")
+            ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
+        else
+            ASSERT_TRUE(WaitForEnd(7));
+        Control(7, OP_REMOVE, OP_FAILED);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+        const std::string kept = Archive(7);
+        ASSERT_LE(kept.size(), kArchive.size());
+        ASSERT_TRUE(kept == kArchive.substr(0, kept.size()));
+        // A complete archive would make every later round a mere check: start over.
+        if (kept.size() == kArchive.size()) std::filesystem::remove(ArchivePath(7));
+    }
+    m_server.SetScript(file);
+    m_window.Clear();
+    ASSERT_EQ(Add(7, Url()), 0);
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_TRUE(Archive(7) == kArchive);
 }
 
 }  // namespace
