@@ -19,6 +19,9 @@
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
 #include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CheckDetialDlg.h"
+#include "client/ui/DownloadManagerMessages.h"
+#include "client/ui/GameSetDlg.h"
 #include "client/ui/GameDownloadAddress.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
@@ -342,11 +345,28 @@ void CTavrin_ClientDlg::closeEvent(QCloseEvent* event) {
 void CTavrin_ClientDlg::OnOK() { Search(); }
 
 void CTavrin_ClientDlg::OnToolbarClick(MarkupText*, int parameter) {
-    if (parameter == kSettingsButton) {
-        // The settings dialog arrives with its own pane.
-        return;
-    }
-    Search();
+    if (parameter == kSettingsButton)
+        OpenSettings();
+    else
+        Search();
+}
+
+void CTavrin_ClientDlg::OpenSettings() {
+    auto dialog = std::make_unique<GameSetDlg>();
+    m_pGameSetDlg = dialog.get();
+    dialog->exec();
+    m_pGameSetDlg = nullptr;
+}
+
+void CTavrin_ClientDlg::OpenDownloadManager() {
+    auto dialog = std::make_unique<CheckDetialDlg>(Handle());
+    m_pDownloadManager = dialog.get();
+    dialog->exec();
+    m_pDownloadManager = nullptr;
+}
+
+void CTavrin_ClientDlg::PostToDownloadManager(UINT message, WPARAM wParam, LPARAM lParam) const {
+    if (m_pDownloadManager) PostMessage(m_pDownloadManager->Handle(), message, wParam, lParam);
 }
 
 void CTavrin_ClientDlg::Search() {
@@ -403,7 +423,14 @@ void CTavrin_ClientDlg::ShowFromTray() {
 }
 
 void CTavrin_ClientDlg::OnExit() {
-    if (!m_loop.isRunning() && !isVisible()) return;
+    if (m_pDownloadManager) {
+        ShowBox(L"Warning", L"请关闭查看详情窗体！");
+        return;
+    }
+    if (m_pGameSetDlg) {
+        ShowBox(L"Warning", L"请关闭设置窗体！");
+        return;
+    }
     m_bTrayAnimating = false;
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
@@ -413,6 +440,9 @@ void CTavrin_ClientDlg::OnExit() {
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
+    // The dialogs end at once, past their own handlers, so the settings dialog stores nothing.
+    if (m_pDownloadManager) m_pDownloadManager->QDialog::done(IDOK);
+    if (m_pGameSetDlg) m_pGameSetDlg->QDialog::done(IDOK);
     if (m_pTray) m_pTray->hide();
     if (m_pDownControlThread) m_pDownControlThread->StopAll();
     EndDialog(IDOK);
@@ -548,7 +578,10 @@ void CTavrin_ClientDlg::OnGameAction(WPARAM wParam) {
 void CTavrin_ClientDlg::AddDownloadOf(int gameId, const std::string& sizeText) {
     const int result = m_pDownControlThread->AddDownload(gameId, GameArchivePath(theApp.m_strProgramFolder, gameId),
                                                          GameArchiveUrl(gameId), sizeText, 0);
-    ShowAddRefusal(result);
+    if (result == DownControlThread::kAdded)
+        PostToDownloadManager(WM_DOWNLOAD_CHANGED, 0, 0);
+    else
+        ShowAddRefusal(result);
 }
 
 void CTavrin_ClientDlg::ShowAddRefusal(int result) const {
@@ -562,6 +595,9 @@ void CTavrin_ClientDlg::OnOpenDialog(WPARAM wParam) {
     switch (HighWord(wParam)) {
     case DK_CONTACT:
         ShowBox(L"联系我们", kContactAddress);
+        break;
+    case DK_DOWNLOAD_MANAGER:
+        OpenDownloadManager();
         break;
     default:
         break;
@@ -656,6 +692,7 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
 }
 
 void CTavrin_ClientDlg::OnGameProgress(WPARAM wParam, LPARAM lParam) {
+    PostToDownloadManager(WM_GAME_PROGRESS, wParam, lParam);
     if (HighWord(wParam) != 0) return;
     m_pTopBar->SetSpeed(std::to_string(LowWord(wParam)), TopBar::kDownloadCount);
     m_pTopBar->SetSpeed(std::to_string(LowWord(static_cast<WPARAM>(lParam))), TopBar::kSpeed);
@@ -679,6 +716,7 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
     } else if (operation == OP_REMOVE && failed == 1) {
         game->state = GS_NONE;
     }
+    PostToDownloadManager(WM_DOWNLOAD_CHANGED, wParam, lParam);
 }
 
 void CTavrin_ClientDlg::ResumeDownloads() {

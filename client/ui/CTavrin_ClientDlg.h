@@ -14,7 +14,9 @@
 #include "platform/MessageWindow.h"
 #include "platform/OffscreenBitmap.h"
 
+class CheckDetialDlg;
 class DownControlThread;
+class GameSetDlg;
 class MarkupText;
 class QLineEdit;
 class QSystemTrayIcon;
@@ -49,6 +51,10 @@ public:
     // Handlers of the window's own texts and of the tray.
     void OnToolbarClick(MarkupText* ignored, int parameter);
     void OnExit();
+
+    // Set exactly while the download manager and the settings dialog are open.
+    CheckDetialDlg* m_pDownloadManager = nullptr;
+    GameSetDlg* m_pGameSetDlg = nullptr;
 
     // What the tests look at.
     const TopBar* Bar() const { return m_pTopBar.get(); }
@@ -93,6 +99,9 @@ private:
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
     void ShowBox(const wchar_t* title, const std::wstring& text) const;
+    void OpenSettings();
+    void OpenDownloadManager();
+    void PostToDownloadManager(UINT message, WPARAM wParam, LPARAM lParam) const;
 
     // Message hub.
     void OnSelectClass(WPARAM wParam);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include <QApplication>
@@ -208,6 +210,47 @@ TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
     EXPECT_EQ(window.DoModal(), IDOK);
     updater.join();
 }
+
+// While a dialog of the window is open, the tray's exit only warns; the updater's quit
+// request closes the dialog (the settings unsaved) and ends the client.
+struct OpenDialogCase {
+    const char* name;
+    std::function<void(CTavrin_ClientDlg&)> open;
+    std::function<bool(const CTavrin_ClientDlg&)> isOpen;
+};
+
+void PrintTo(const OpenDialogCase& row, std::ostream* out) { *out << row.name; }
+
+class MainWindowDialogTest : public MainWindowTest, public ::testing::WithParamInterface<OpenDialogCase> {};
+
+TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    bool openSeen = false;
+    QTimer::singleShot(100, [&] { GetParam().open(window); });
+    QTimer::singleShot(300, [&] {
+        openSeen = GetParam().isOpen(window);
+        window.OnExit();  // refused: only a warning
+        PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+    });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    EXPECT_TRUE(openSeen);
+    EXPECT_FALSE(GetParam().isOpen(window));
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Warning"});
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, MainWindowDialogTest,
+    ::testing::Values(
+        OpenDialogCase{"DownloadManager",
+                       [](CTavrin_ClientDlg& window) {
+                           PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_DOWNLOAD_MANAGER, 0), 0);
+                       },
+                       [](const CTavrin_ClientDlg& window) { return window.m_pDownloadManager != nullptr; }},
+        OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
+                       [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, MaximizeRestoreAndTheSmallestSize) {
     CTavrin_ClientDlg window;
