@@ -1,0 +1,6 @@
+#pragma once
+
+class MarkupLibrary;
+
+// The process's markup library, made on first use; UI thread only.
+MarkupLibrary* GetSonicUI();

@@ -1,0 +1,77 @@
+// Draws the skin's pictures and icons and writes them as PNG files and as the C source
+// of the skin library, which holds them by type and id behind one lookup function.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include <QBuffer>
+#include <QDir>
+#include <QGuiApplication>
+
+#include "SkinPainter.h"
+
+namespace {
+
+QByteArray Png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void WriteArray(std::ostream& out, const std::string& name, const QByteArray& bytes) {
+    out << "static const unsigned char " << name << "[] = {";
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (i % 20 == 0) out << "\n ";
+        out << ' ' << static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << ',';
+    }
+    out << "\n};\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    if (argc != 3) {
+        std::cerr << "usage: skin_painter <picture folder> <source file>\n";
+        return 2;
+    }
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+    const SkinPainter painter;
+    const std::map<std::string, std::map<int, QImage>> types = {{"PNG", painter.Pictures()}, {"ICON", painter.Icons()}};
+
+    std::ofstream source(argv[2], std::ios::binary | std::ios::trunc);
+    source << "/* Written by skin_painter: the skin's pictures and icons. */\n#include <cstddef>\n#include <cstring>\n\n";
+    std::string table;
+    for (const auto& [type, images] : types) {
+        for (const auto& [id, image] : images) {
+            const QByteArray png = Png(image);
+            const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromStdString(type)).arg(id);
+            if (!image.save(file, "PNG")) {
+                std::cerr << "cannot write " << file.toStdString() << '\n';
+                return 1;
+            }
+            const std::string name = type + "_" + std::to_string(id);
+            WriteArray(source, name, png);
+            table += "    {\"" + type + "\", " + std::to_string(id) + ", " + name + ", sizeof " + name + "},\n";
+        }
+    }
+    source << "\nnamespace {\nstruct Resource {\n    const char* type;\n    int id;\n    const unsigned char* data;\n    std::size_t size;\n};\n}  // namespace\n\n"
+           << "static const struct Resource kResources[] = {\n" << table << "};\n\n"
+           << "extern \"C\" __attribute__((visibility(\"default\"))) int OrbelleFindResource(const char* type, int id,\n"
+           << "                                                                        const unsigned char** data, std::size_t* size) {\n"
+           << "    for (std::size_t i = 0; i < sizeof kResources / sizeof kResources[0]; ++i) {\n"
+           << "        if (kResources[i].id == id && type && std::strcmp(kResources[i].type, type) == 0) {\n"
+           << "            *data = kResources[i].data;\n"
+           << "            *size = kResources[i].size;\n"
+           << "            return 1;\n"
+           << "        }\n"
+           << "    }\n"
+           << "    return 0;\n"
+           << "}\n";
+    source.close();
+    return source ? 0 : 1;
+}
