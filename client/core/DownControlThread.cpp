@@ -1,0 +1,177 @@
+#include "DownControlThread.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "client/core/ClientTables.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/DownloadTask.h"
+#include "platform/DiskSpace.h"
+#include "platform/Files.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// The first of "k", "m", "g" found anywhere decides the unit; the number before it is read
+// at single precision.
+struct SizeUnit {
+    wchar_t letter;
+    double factor;
+};
+constexpr SizeUnit kUnits[] = {{L'k', 1024.0}, {L'm', 1024.0 * 1024}, {L'g', 1024.0 * 1024 * 1024}};
+
+float LeadingDecimal(std::wstring_view text) {
+    size_t at = 0;
+    while (at < text.size() && std::iswspace(text[at])) ++at;
+    std::string number;
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        wchar_t c = text[at];
+        if (c >= L'0' && c <= L'9') {
+            number += static_cast<char>(c);
+        } else if (c == L'.' && !point) {
+            number += '.';
+            point = true;
+        } else {
+            break;
+        }
+    }
+    return number.empty() || number == "." ? 0.0f : std::stof(number);
+}
+
+std::int64_t Percent(std::int64_t done, std::int64_t total) { return done * 100 / total; }
+
+// A download that started again from empty has done below last; its speed is then 0.
+LPARAM ProgressParam(std::int64_t percent, std::int64_t kilobytes) {
+    kilobytes = std::max<std::int64_t>(kilobytes, 0);
+    return static_cast<LPARAM>(MakeParam(static_cast<unsigned>(percent), static_cast<unsigned>(kilobytes)));
+}
+
+}  // namespace
+
+double ParseSizeText(const std::string& sizeText) {
+    std::wstring text = TextCodec::GbkToWide(sizeText);
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    const size_t first = text.find_first_not_of(L" \t\r\n");
+    text = first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+    for (const SizeUnit& unit : kUnits) {
+        size_t at = text.find(unit.letter);
+        if (at != std::wstring::npos) return static_cast<double>(LeadingDecimal(text.substr(0, at))) * unit.factor;
+    }
+    return 0.0;
+}
+
+DownControlThread::DownControlThread(WindowHandle notifyWindow, const ClientTables& tables)
+    : m_hNotifyWnd(notifyWindow), m_tables(tables) {
+    OnMessage(WM_DOWNLOAD_CONTROL, [this](WPARAM w, LPARAM l) { OnDownloadControl(w, l); });
+    OnMessage(WM_REPORT_PROGRESS, [this](WPARAM w, LPARAM l) { OnReportProgress(w, l); });
+    OnMessage(WM_REPORT_PROGRESS_TO, [this](WPARAM w, LPARAM l) { OnReportProgressTo(w, l); });
+}
+
+DownControlThread::~DownControlThread() {
+    Stop();
+    StopAll();
+}
+
+int DownControlThread::AddDownload(int gameId, const std::string& archivePath, const std::string& url,
+                                   const std::string& sizeText, int startPaused) {
+    std::lock_guard lock(m_taskLock);
+    if (auto found = m_taskMap.find(gameId); found != m_taskMap.end()) {
+        if (found->second->HasWorker())
+            found->second->SetPaused(false);
+        else
+            found->second->StartWorker();
+        return kAdded;
+    }
+    if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
+    const double bytes = ParseSizeText(sizeText);
+    if (!HasFreeSpace(bytes)) return kNoSpace;
+    auto task = std::make_unique<DownloadTask>(m_tables.m_strProgramFolder);
+    task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, static_cast<std::int64_t>(bytes), 0);
+    m_taskMap.emplace(gameId, std::move(task));
+    PostCount();
+    return kAdded;
+}
+
+void DownControlThread::StopAll() {
+    std::lock_guard lock(m_taskLock);
+    for (auto& [id, task] : m_taskMap) task->Stop();
+    m_taskMap.clear();
+}
+
+bool DownControlThread::HasFreeSpace(double bytes) const {
+    double need = bytes;
+    for (const auto& [id, task] : m_taskMap) need += static_cast<double>(task->Total());
+    std::optional<std::uint64_t> free = DiskSpace::FreeBytes(Files::FromWide(m_tables.m_strProgramFolder));
+    return free && static_cast<double>(*free) >= need;
+}
+
+void DownControlThread::OnDownloadControl(WPARAM wParam, LPARAM lParam) {
+    std::lock_guard lock(m_taskLock);
+    const int id = static_cast<int>(HighWord(wParam));
+    const unsigned operation = LowWord(wParam);
+    auto found = m_taskMap.find(id);
+    if (found == m_taskMap.end()) return;
+    DownloadTask& task = *found->second;
+    switch (operation) {
+        case OP_RESUME:
+            if (task.HasWorker())
+                task.SetPaused(false);
+            else
+                task.StartWorker();
+            break;
+        case OP_PAUSE:
+            task.SetPaused(true);
+            break;
+        case OP_REMOVE:
+            task.Stop();
+            m_taskMap.erase(found);
+            PostCount();
+            break;
+        default:
+            break;
+    }
+    PostMessage(m_hNotifyWnd, WM_DOWNLOAD_RESULT, MakeParam(id, operation), lParam);
+}
+
+void DownControlThread::OnReportProgress(WPARAM, LPARAM) {
+    std::lock_guard lock(m_taskLock);
+    std::int64_t allTotal = 0, allDone = 0, allLast = 0;
+    for (const auto& [id, task] : m_taskMap) {
+        const std::int64_t total = task->Total(), done = task->Done(), last = task->Last();
+        const bool paused = task->IsPaused();
+        if (0 < done && done <= total) {
+            if (!paused) {
+                PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0),
+                            ProgressParam(Percent(done, total), (done - last) / 1024));
+                allTotal += total;
+                allDone += done;
+                allLast += last;
+            }
+            task->SetLast(done);
+        } else if (!paused) {
+            PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0), 0);
+        }
+    }
+    const LPARAM all = allTotal > 0 ? ProgressParam(Percent(allDone, allTotal), (allDone - allLast) / 1024) : 0;
+    PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(0, static_cast<unsigned>(m_taskMap.size())), all);
+}
+
+void DownControlThread::OnReportProgressTo(WPARAM wParam, LPARAM) {
+    std::lock_guard lock(m_taskLock);
+    const WindowHandle window = WindowHandle::FromParam(wParam);
+    for (const auto& [id, task] : m_taskMap) {
+        const std::int64_t total = task->Total(), done = task->Done(), last = task->Last();
+        if (0 < done && done < total) {
+            const std::int64_t kilobytes = task->IsPaused() ? 0 : (done - last) / 1024;
+            PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0), ProgressParam(Percent(done, total), kilobytes));
+            task->SetLast(done);
+        } else {
+            PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0), 0);
+        }
+    }
+}
+
+void DownControlThread::PostCount() const {
+    PostMessage(m_hNotifyWnd, WM_DOWNLOAD_COUNT, MakeParam(static_cast<unsigned>(m_taskMap.size()), 0), 0);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/MessageThread.h"
+#include "platform/WindowHandle.h"
+
+class DownloadTask;
+struct ClientTables;
+
+// The download controller: owns one DownloadTask for every download that is running, paused
+// or queued, answers the main window's control and progress requests, and reports by posting.
+// The UI thread calls AddDownload and StopAll directly; m_taskLock serialises every access to
+// the task map from those calls and from the thread's handlers.
+class DownControlThread : public MessageThread {
+public:
+    enum AddResult { kAdded = 0, kLimitReached = 1, kNoSpace = 2 };
+
+    // The tables give the download limit and the program folder at the moment they are needed.
+    DownControlThread(WindowHandle notifyWindow, const ClientTables& tables);
+    ~DownControlThread() override;
+
+    // Queues, starts or resumes a game's download; see AddResult. The archive path is narrow
+    // GBK, the size text the game's size with a unit letter.
+    int AddDownload(int gameId, const std::string& archivePath, const std::string& url, const std::string& sizeText,
+                    int startPaused);
+    // Stops every worker, waits for them, and drops every task. Archives stay on disk.
+    void StopAll();
+    // Whether the program folder's file system can take this many bytes more than all tasks.
+    bool HasFreeSpace(double bytes) const;
+
+private:
+    void OnDownloadControl(WPARAM wParam, LPARAM lParam);
+    void OnReportProgress(WPARAM wParam, LPARAM lParam);
+    void OnReportProgressTo(WPARAM wParam, LPARAM lParam);
+    void PostCount() const;
+
+    WindowHandle m_hNotifyWnd;
+    const ClientTables& m_tables;
+    std::map<int, std::unique_ptr<DownloadTask>> m_taskMap;
+    mutable std::mutex m_taskLock;
+};
+
+// The byte count a size text names ("12.5M", "512k", "2g"); 0 without a unit letter.
+double ParseSizeText(const std::string& sizeText);

@@ -1,0 +1,40 @@
+#include "DownloadMarker.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "platform/Files.h"
+
+std::string MarkerPath(const std::string& localPath) {
+    size_t nameStart = localPath.find_last_of('/') + 1;  // npos + 1 == 0
+    size_t dot = localPath.rfind('.');
+    if (dot == std::string::npos || dot < nameStart) return localPath + ".txt";
+    return localPath.substr(0, dot + 1) + "txt";
+}
+
+bool ReadWriteMarker(std::string& value, const std::string& markerPath, MarkerMode mode) {
+    const std::filesystem::path path = Files::FromGbk(markerPath);
+    if (mode == MarkerMode::Write) {
+        std::ofstream out(path, std::ios::trunc);
+        if (!out) return false;
+        out << "##" << value << "##";
+        out.close();
+        return !out.fail();
+    }
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    std::getline(in, line);
+    size_t first = line.find("##");
+    if (first == std::string::npos) return false;
+    size_t second = line.find("##", first + 2);
+    if (second == std::string::npos) return false;
+    value = line.substr(first + 2, second - first - 2);
+    return true;
+}
+
+bool DeleteFileNarrow(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::remove(Files::FromGbk(path), error);
+}

@@ -1,0 +1,206 @@
+#include "HttpText.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <system_error>
+
+#include "client/core/DownloadMarker.h"
+#include "client/core/HttpParsing.h"
+#include "client/core/TextEncoding.h"
+#include "platform/TextCodec.h"
+#include "platform/Files.h"
+
+namespace {
+
+// Sent with every request, as a browser coming from a page would.
+constexpr char kClientReferer[] = "http://www.example.com/";
+constexpr char kHeadReferer[] = "http://www.example.org/";
+constexpr char kUpdaterReferer[] = "http://www.example.net/";
+
+constexpr long kHeadTimeoutSeconds = 5;
+// A transfer is given the time that this many bytes a second would take, plus a second.
+constexpr std::int64_t kSlowestBytesPerSecond = 5120;
+
+// The ranged GET of DownloadFile. Its answer is judged by status before the first byte
+// is kept: 206 appends from the position asked for, 200 starts the file again from
+// empty, anything else is an error page and is thrown away.
+struct RangedTransfer {
+    std::filesystem::path path;
+    std::int64_t from = 0;
+    std::ofstream file;
+    std::string headers;
+    enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
+
+    void Judge() {
+        int status = ParseStatusCode(headers);
+        if (status == 206 && ParseContentRangeStart(headers) == from) {
+            verdict = Verdict::Keep;
+        } else if (status == 200) {
+            file.close();
+            file.open(path, std::ios::binary | std::ios::trunc);
+            verdict = Verdict::Keep;
+        } else {
+            verdict = Verdict::Refuse;
+        }
+    }
+};
+
+size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
+    auto* transfer = static_cast<RangedTransfer*>(target);
+    std::string_view line(data, size * count);
+    if (line.starts_with("HTTP/")) transfer->headers.clear();  // only the last answer counts
+    transfer->headers.append(line);
+    return size * count;
+}
+
+size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
+    auto* transfer = static_cast<RangedTransfer*>(target);
+    if (transfer->verdict == RangedTransfer::Verdict::Undecided) transfer->Judge();
+    if (transfer->verdict == RangedTransfer::Verdict::Refuse) return 0;
+    return WriteToStream(data, size, count, &transfer->file);
+}
+
+// A body that is UTF-8 comes back in the local code page; anything else is taken to be
+// in it already. A body that is clean in neither (a stray byte, a character outside the
+// lenient test) is read the way that keeps more of its characters.
+std::string BodyToLocal(const std::string& body) {
+    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body)) return WideToLocal(Utf8ToWide(body));
+    const std::wstring asUtf8 = Utf8ToWide(body);
+    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?')) return WideToLocal(asUtf8);
+    return body;
+}
+
+std::int64_t LocalFileSize(const std::string& localPath) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(Files::FromGbk(localPath), error);
+    return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+}  // namespace
+
+size_t AppendToString(char* data, size_t size, size_t count, void* target) {
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+size_t WriteToStream(const char* data, size_t size, size_t count, std::ofstream* stream) {
+    // A failed write (a full disk, a file that would not open) ends the transfer at once.
+    if (!stream->write(data, static_cast<std::streamsize>(size * count))) return 0;
+    return size * count;
+}
+
+HttpText::HttpText(Program program, TransferLimits limits) : m_program(program), m_limits(limits) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    m_pCurl = curl_easy_init();
+}
+
+HttpText::~HttpText() {
+    if (m_pCurl) curl_easy_cleanup(m_pCurl);
+}
+
+std::string HttpText::Get(const std::string& url) {
+    m_strUrl = url;
+    m_nStatus = 0;
+    std::string body;
+    if (!m_pCurl) return body;
+    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(m_pCurl, CURLOPT_REFERER, m_program == Program::Client ? kClientReferer : kUpdaterReferer);
+    m_limits.ApplyTo(m_pCurl);
+    CURLcode result = curl_easy_perform(m_pCurl);
+    curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
+    // A body cut short is not the answer; it counts as nothing arrived.
+    if (result != CURLE_OK || body.empty()) return {};
+
+    const std::string refused = m_program == Program::Client ? std::string() : std::string("error");
+    if (m_nStatus != 200) return refused;
+    if (m_program == Program::Updater) {
+        const char* type = nullptr;
+        curl_easy_getinfo(m_pCurl, CURLINFO_CONTENT_TYPE, &type);
+        if (!type || std::string_view(type).find("text") == std::string_view::npos) return refused;
+    }
+    return BodyToLocal(body);
+}
+
+std::string HttpText::Head(const std::string& url) {
+    std::string headers;
+    m_nStatus = 0;
+    if (!m_pCurl) return headers;
+    curl_easy_setopt(m_pCurl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, kHeadTimeoutSeconds);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &headers);
+    curl_easy_setopt(m_pCurl, CURLOPT_REFERER, kHeadReferer);
+    m_limits.ApplyTo(m_pCurl);
+    curl_easy_perform(m_pCurl);
+    curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
+    return headers;
+}
+
+int HttpText::DownloadFile(const std::string& localPath, const std::string& url) {
+    m_strLocalPath = localPath;
+    m_strUrl = url;
+    const std::string markerPath = MarkerPath(localPath);
+    EscapeSpaces(m_strUrl);
+
+    const std::string header = Head(m_strUrl);
+    // Only a 200 describes the file; the length of an error page is not the file's.
+    if (header.empty() || m_nStatus != 200) return -1;
+    m_nRemoteSize = ParseContentLength(header);
+    std::string lastModified = ParseLastModified(header);
+    if (m_nRemoteSize < 1) return -1;
+
+    m_nLocalSize = LocalFileSize(localPath);
+    if (m_nLocalSize > 0) {
+        if (m_nLocalSize == m_nRemoteSize) return 0;
+        CheckMarker(markerPath, localPath, lastModified);
+    }
+
+    const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
+    const long timeout = static_cast<long>((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1);
+
+    RangedTransfer transfer;
+    transfer.path = Files::FromGbk(localPath);
+    transfer.from = m_nLocalSize;
+    transfer.file.open(transfer.path, std::ios::binary | std::ios::app);
+
+    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_perform(m_pCurl);
+    m_nStatus = ParseStatusCode(transfer.headers);
+    transfer.file.close();
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+
+    if (LocalFileSize(localPath) == m_nRemoteSize) {
+        DeleteFileNarrow(markerPath);
+        return 0;
+    }
+    ReadWriteMarker(lastModified, markerPath, MarkerMode::Write);
+    return -1;
+}
+
+void HttpText::CheckMarker(const std::string& markerPath, const std::string& localPath,
+                           const std::string& lastModified) {
+    std::string stored;
+    if (m_nLocalSize > m_nRemoteSize || !ReadWriteMarker(stored, markerPath, MarkerMode::Read) ||
+        stored != lastModified) {
+        DeleteFileNarrow(localPath);
+        m_nLocalSize = 0;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "TransferLimits.h"
+
+// One libcurl handle for one short sequence of requests: a URL fetched into text (Get),
+// or into a local file that resumes where an earlier attempt stopped (DownloadFile).
+// URLs and local paths are narrow text in the local (GBK) code page. Not copied; used
+// by one thread.
+class HttpText {
+public:
+    // The client keeps any 200 answer; the updater also wants a text Content-Type and
+    // reports a refusal as "error".
+    enum class Program { Client, Updater };
+
+    explicit HttpText(Program program = Program::Client, TransferLimits limits = {});
+    ~HttpText();
+    HttpText(const HttpText&) = delete;
+    HttpText& operator=(const HttpText&) = delete;
+
+    // The body of a 200 answer, converted to the local code page when it is UTF-8; an
+    // empty text when nothing (or a transfer cut short) arrived; a refusal gives an empty
+    // text (client) or "error" (updater).
+    std::string Get(const std::string& url);
+    // The status line and header lines as received; empty when nothing arrived.
+    std::string Head(const std::string& url);
+    // 0 when the local file is complete, -1 when it is not (a marker file is left).
+    int DownloadFile(const std::string& localPath, const std::string& url);
+
+    // Status of the last request; 0 when no answer arrived.
+    long LastStatus() const { return m_nStatus; }
+
+private:
+    void CheckMarker(const std::string& markerPath, const std::string& localPath, const std::string& lastModified);
+
+    std::string m_strUrl;
+    CURL* m_pCurl = nullptr;
+    std::int64_t m_nRemoteSize = 0;
+    std::int64_t m_nLocalSize = 0;
+    std::string m_strLocalPath;
+    long m_nStatus = 0;
+    Program m_program;
+    TransferLimits m_limits;
+};
+
+// libcurl write callback that appends every delivered block to a std::string.
+size_t AppendToString(char* data, size_t size, size_t count, void* target);
+
+// libcurl write callback for a file: writes every delivered byte; a failed write gives 0,
+// which ends the transfer.
+size_t WriteToStream(const char* data, size_t size, size_t count, std::ofstream* stream);

@@ -1,0 +1,134 @@
+#include "LoadingTd.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "client/core/ClassList.h"
+#include "client/core/ClientTables.h"
+#include "client/core/ContentServer.h"
+#include "client/core/GameListFiles.h"
+#include "client/core/HttpText.h"
+#include "client/core/InstallDate.h"
+#include "client/core/LoaderMessages.h"
+#include "client/core/MediaPath.h"
+#include "client/core/SplashMessages.h"
+#include "client/core/TextEncoding.h"
+#include "client/core/XmlData.h"
+#include "platform/Files.h"
+
+namespace {
+
+constexpr char kDailyClassName[] = "\xC3\xBF\xC8\xD5\xD7\xEE\xD0\xC2";  // "每日最新" in GBK
+constexpr char kDailyClassId[] = "99";
+
+}  // namespace
+
+int DayNumber(std::time_t now, std::optional<std::time_t> installTime) {
+    if (installTime) {
+        std::int64_t days = (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(*installTime)) / 86400;
+        return std::abs(static_cast<std::int32_t>(days) % 365);
+    }
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_yday;
+}
+
+LoadingTd::LoadingTd(ClientTables& tables) : m_tables(tables) {
+    OnMessage(WM_START_LOAD, [this](WPARAM, LPARAM) { OnStartLoad(); });
+}
+
+LoadingTd::~LoadingTd() { Stop(); }
+
+void LoadingTd::Post(unsigned stage, LPARAM lParam) const {
+    PostMessage(m_hNotifyWnd, WM_LOAD_STAGE, LoadStageParam(stage, kKindText), lParam);
+}
+
+void LoadingTd::OnStartLoad() {
+    Post(kStageSkin);
+    m_tables.m_pUiText = std::make_unique<UiText>();
+    Post(kStageData);
+
+    auto xmlData = std::make_unique<XmlData>(m_tables.m_strProgramFolder);
+    xmlData->LoadGameList(L"gamelist.xml", m_tables.m_gameMap, m_hNotifyWnd);
+    GameMap dailyList;
+    SyncDailyList(dailyList);
+    Post(kStageClassList);
+    LoadClassList(m_tables.m_classMap, m_tables.m_gameMap);
+    AddDailyNewestClass(dailyList);
+
+    std::map<std::string, std::string> dates;
+    LoadDownLog(m_tables.m_strProgramFolder + L"DownLog.xml", dates);
+    for (auto& [id, game] : m_tables.m_gameMap) {
+        auto date = dates.find(id);
+        if (game.state == GS_DOWNLOADED && date != dates.end()) game.dawndate = date->second;
+    }
+    Post(kStageSettings);
+    if (!m_tables.m_pSetInfo) m_tables.m_pSetInfo = std::make_unique<SetInfo>();
+    xmlData->LoadSet(L"set.xml", *m_tables.m_pSetInfo);
+    xmlData.reset();
+    Post(kStageDone);
+}
+
+void LoadingTd::SyncDailyList(GameMap& dailyList) {
+    auto xmlData = std::make_unique<XmlData>(m_tables.m_strProgramFolder);
+    std::time_t now = std::time(nullptr);
+    std::time_t installTime = 0;
+    std::optional<std::time_t> install;
+    if (ReadInstallDate(installTime)) install = installTime;
+    const std::string base = ContentServer::BaseAddress();
+    const std::string url = base + "file/cls/" + std::to_string(DayNumber(now, install)) + ".xml";
+
+    GameMap dayMap;
+    {
+        HttpText http;
+        Post(kStageFetchList);
+        std::wstring text = LocalToWide(http.Get(url));
+        Post(kStageLoadNewest);
+        xmlData->LoadGameListText(text, dayMap, m_hNotifyWnd);
+    }
+    dailyList = dayMap;
+
+    for (auto game = dayMap.begin(); game != dayMap.end();) {
+        if (m_tables.m_gameMap.contains(game->first)) {
+            game = dayMap.erase(game);
+        } else {
+            m_tables.m_gameMap.emplace(game->first, game->second);
+            ++game;
+        }
+    }
+    if (!dayMap.empty()) {
+        Post(kStageSaveNewest);
+        SaveGameList(m_tables.m_gameMap, m_tables.m_strProgramFolder + L"gamelist.xml");
+    }
+
+    const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
+    Files::CreateFolderIfAbsent(folder / "ico");
+    Files::CreateFolderIfAbsent(folder / "pic");
+
+    const unsigned total = static_cast<unsigned>(dayMap.size());
+    unsigned index = 1;
+    for (const auto& [id, game] : dayMap) {
+        Post(kStagePictures, static_cast<LPARAM>(MakeParam(total, index)));
+        FetchMedia(game.icopic);
+        for (const std::string& picture : game.piclist) FetchMedia(picture);
+        ++index;
+    }
+}
+
+void LoadingTd::FetchMedia(const std::string& pathFromServer) const {
+    std::optional<std::string> relative = MediaPath(pathFromServer);
+    if (!relative || !PrepareMediaFolders(Files::FromWide(m_tables.m_strProgramFolder), *relative)) return;
+    // The local path is relative to the current directory, which start-up made the program folder.
+    HttpText http;
+    http.DownloadFile(*relative, ContentServer::BaseAddress() + "file/" + *relative);
+}
+
+void LoadingTd::AddDailyNewestClass(GameMap dailyList) {
+    ClassInfo daily{kDailyClassName, kDailyClassId, {}};
+    SubClassInfo sub{kDailyClassName, kDailyClassId, {}};
+    for (const auto& [id, game] : dailyList) sub.gameNameMap[game.id] = game.name;
+    daily.subClassMap[kDailyClassId] = std::move(sub);
+    m_tables.m_classMap[kDailyClassId] = std::move(daily);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "client/core/GameInfo.h"
+#include "platform/MessageThread.h"
+#include "platform/WindowHandle.h"
+
+struct ClientTables;
+
+// The start-up loader: on WM_START_LOAD it builds the text table, reads the catalogue,
+// merges the day's list from the content server (fetching the new games' icons and
+// pictures), builds the class tree with the daily class "99" and reads the download
+// dates and the settings, posting each stage to the splash. Stage 100 comes last, after
+// every table is complete; afterwards the thread idles.
+class LoadingTd : public MessageThread {
+public:
+    explicit LoadingTd(ClientTables& tables);
+    ~LoadingTd() override;
+
+    // Set by the splash before it posts WM_START_LOAD.
+    void SetNotifyWindow(WindowHandle window) { m_hNotifyWnd = window; }
+
+    void SyncDailyList(GameMap& dailyList);
+    void AddDailyNewestClass(GameMap dailyList);
+
+private:
+    void OnStartLoad();
+    void Post(unsigned stage, LPARAM lParam = 0) const;
+    void FetchMedia(const std::string& pathFromServer) const;
+
+    ClientTables& m_tables;
+    WindowHandle m_hNotifyWnd;
+};
+
+// The number of the day's list: days since the install date, counted modulo 365 (an install
+// date in the future counts backwards); without one, the day of the year (0 on 1 January).
+int DayNumber(std::time_t now, std::optional<std::time_t> installTime);

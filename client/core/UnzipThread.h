@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/MessageThread.h"
+#include "platform/WindowHandle.h"
+
+struct ClientTables;
+struct SetInfo;
+
+// Runs and deletes downloaded games away from the UI thread: unpacks a game whose folder is
+// not usable, makes its desktop launcher when the settings ask for one, starts it, and on
+// deletion ends it and moves its folder to the trash. Every request is answered with
+// WM_LOCAL_GAME_ACTION.
+class UnzipThread : public MessageThread {
+public:
+    UnzipThread(WindowHandle notifyWindow, const ClientTables& tables);
+    ~UnzipThread() override;
+
+private:
+    void OnRunGame(WPARAM wParam, LPARAM lParam);
+    void OnDeleteGame(WPARAM wParam, LPARAM lParam);
+    unsigned RunGame(int id);
+    bool DeleteGame(int id);
+    std::filesystem::path GameFolder(int id) const;
+
+    WindowHandle m_hNotifyWnd;
+    const ClientTables& m_tables;
+};
+
+// The start file that the game folder's "index.dat" names (section "config", key "file"),
+// when it lies inside the folder and exists; an empty value names the folder itself.
+std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder);
+// Makes the desktop launcher of a game when the settings ask for one: its name is the start
+// file's value with "exe" turned into "desktop". An existing launcher is left as it is.
+bool CreateDesktopShortcut(const SetInfo& settings, const std::filesystem::path& startFile,
+                           const std::filesystem::path& gameFolder, const std::wstring& startValue);
+// Ends every process whose image is the game's start file; true when none is left running.
+bool KillGameProcess(const std::filesystem::path& gameFolder);

@@ -1,0 +1,111 @@
+#include "Shell.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QStandardPaths>
+#include <QString>
+
+#include "Files.h"
+#include "Processes.h"
+
+namespace Shell {
+namespace {
+
+bool IsExecutableFile(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
+}
+
+bool HasExeExtension(const std::filesystem::path& path) {
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".exe";
+}
+
+// One argument of an Exec line: quoted, with the characters the quotes do not protect escaped.
+std::string QuoteExecArgument(const std::string& argument) {
+    std::string quoted = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+        if (c == '%') quoted += '%';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// A value of a launcher key: backslashes and line breaks escaped.
+std::string EscapeValue(const std::string& value) {
+    std::string escaped;
+    for (char c : value) {
+        if (c == '\\') escaped += "\\\\";
+        else if (c == '\n') escaped += "\\n";
+        else if (c == '\r') escaped += "\\r";
+        else escaped += c;
+    }
+    return escaped;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+        if (end > start && IsExecutableFile(candidate)) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> OpenCommand(const std::filesystem::path& path) {
+    if (HasExeExtension(path)) {
+        if (std::optional<std::filesystem::path> wine = FindProgram("wine"))
+            return std::vector<std::string>{wine->string(), path.string()};
+    } else if (IsExecutableFile(path)) {
+        return std::vector<std::string>{path.string()};
+    }
+    if (std::optional<std::filesystem::path> opener = FindProgram("xdg-open"))
+        return std::vector<std::string>{opener->string(), path.string()};
+    return std::nullopt;
+}
+
+bool Open(const std::filesystem::path& path, const std::filesystem::path& workingFolder) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return false;
+    std::optional<std::vector<std::string>> command = OpenCommand(path);
+    if (!command) return false;
+    std::vector<std::string> arguments(command->begin() + 1, command->end());
+    return Processes::StartDetached(command->front(), arguments, workingFolder);
+}
+
+bool MoveToTrash(const std::filesystem::path& path) {
+    QString name = QString::fromStdString(path.string());
+    return QFile::moveToTrash(name);
+}
+
+std::filesystem::path DesktopFolder() {
+    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
+}
+
+bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::filesystem::path& target,
+                          const std::filesystem::path& workingFolder) {
+    std::optional<std::vector<std::string>> command = OpenCommand(target);
+    if (!command) return false;
+    std::string exec;
+    for (const std::string& argument : *command) exec += (exec.empty() ? "" : " ") + QuoteExecArgument(argument);
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(target.stem().string()) +
+                       "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(workingFolder.string()) +
+                       "\nTerminal=false\n";
+    // Desktops run only launchers marked executable.
+    return Files::WriteFileAtomically(launcher, text) && chmod(launcher.c_str(), 0755) == 0;
+}
+
+}  // namespace Shell

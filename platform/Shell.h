@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the desktop shell does for the programs: opening a file, the trash, desktop launchers.
+namespace Shell {
+
+// A program found on PATH, or nothing.
+std::optional<std::filesystem::path> FindProgram(const std::string& name);
+
+// The command that opens a file or folder as the shell's "open" does: an executable file runs
+// itself, a ".exe" runs through wine when it is installed, anything else goes to xdg-open.
+// Nothing when no program can open it.
+std::optional<std::vector<std::string>> OpenCommand(const std::filesystem::path& path);
+
+// Opens the file detached from this process, with the working folder given. False when it
+// could not be started.
+bool Open(const std::filesystem::path& path, const std::filesystem::path& workingFolder);
+
+// Moves a file or folder to the desktop trash.
+bool MoveToTrash(const std::filesystem::path& path);
+
+// The user's desktop folder.
+std::filesystem::path DesktopFolder();
+
+// Writes a launcher (a ".desktop" file) that opens the target in its working folder.
+bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::filesystem::path& target,
+                          const std::filesystem::path& workingFolder);
+
+}  // namespace Shell

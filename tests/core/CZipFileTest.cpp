@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include <sys/stat.h>
+
+#include "TempFolder.h"
+#include "ZipWriter.h"
+#include "client/core/CZipFile.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+std::wstring Wide(const std::filesystem::path& path) { return TextCodec::Utf8ToWide(path.string()); }
+
+// Everything below a folder, as sorted relative paths ("name/" for folders).
+std::vector<std::string> Tree(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::exists(folder)) return names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string name = std::filesystem::relative(entry.path(), folder).string();
+        names.push_back(entry.is_directory() ? name + "/" : name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ZipFileTest : public ::testing::Test {
+protected:
+    std::filesystem::path Archive(const ZipWriter& writer) {
+        std::filesystem::path path = m_temp.Path() / "download" / "7.zip";
+        std::filesystem::create_directories(path.parent_path());
+        writer.Write(path);
+        return path;
+    }
+    std::filesystem::path Game() const { return m_temp.Path() / "game" / "7"; }
+    bool Extract(const std::filesystem::path& archive) {
+        CZipFile zip;
+        return zip.Open(Wide(archive)) && zip.ExtractTo(Wide(Game()));
+    }
+
+    TempFolder m_temp;
+};
+
+TEST_F(ZipFileTest, ListsAndExtractsEntriesWithTheirFolders) {
+    auto archive = Archive(ZipWriter().Add("a/", "").Add("a/b/c.txt", "deep").Add("index.dat", "[config]\nfile=run.sh\n"));
+    CZipFile zip;
+    ASSERT_TRUE(zip.Open(Wide(archive)));
+    std::vector<CExpressedFile::Entry> list = zip.GetFileList();
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].name, L"a\\");
+    EXPECT_EQ(list[1].name, L"a\\b\\c.txt");
+    EXPECT_EQ(list[1].dosDateTime, 0x5C8F6000u);
+    ASSERT_TRUE(zip.ExtractTo(Wide(Game())));
+    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"a/", "a/b/", "a/b/c.txt", "index.dat"}));
+    EXPECT_EQ(m_temp.Read("game/7/a/b/c.txt"), "deep");
+}
+
+TEST_F(ZipFileTest, FolderEntryAloneCreatesNothing) {
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("empty/", ""))));
+    EXPECT_TRUE(Tree(Game()).empty());
+}
+
+TEST_F(ZipFileTest, ExistingFileIsReplaced) {
+    m_temp.Write("game/7/readme.txt", "an old and longer text");
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("readme.txt", "new"))));
+    EXPECT_EQ(m_temp.Read("game/7/readme.txt"), "new");
+}
+
+TEST_F(ZipFileTest, ExistingSymbolicLinkIsReplacedNotFollowed) {
+    m_temp.Write("outside.txt", "keep");
+    std::filesystem::create_directories(Game());
+    std::filesystem::create_symlink(m_temp.Path() / "outside.txt", Game() / "readme.txt");
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("readme.txt", "new"))));
+    EXPECT_EQ(m_temp.Read("outside.txt"), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(Game() / "readme.txt"));
+    EXPECT_EQ(m_temp.Read("game/7/readme.txt"), "new");
+}
+
+TEST_F(ZipFileTest, StopsAtTheFirstEntryThatCannotBeWritten) {
+    std::filesystem::create_directories(Game() / "3.txt");  // a folder where the third file goes
+    ZipWriter writer;
+    for (int i = 1; i <= 5; ++i) writer.Add(std::to_string(i) + ".txt", "data");
+    EXPECT_FALSE(Extract(Archive(writer)));
+    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"1.txt", "2.txt", "3.txt/"}));
+}
+
+TEST_F(ZipFileTest, FileTimeIsTheStoredDateAsLocalTime) {
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("a.txt", "x"))));
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 3;
+    local.tm_mday = 15;
+    local.tm_hour = 12;
+    local.tm_isdst = -1;
+    struct stat info {};
+    ASSERT_EQ(stat((Game() / "a.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, std::mktime(&local));
+    EXPECT_GT(info.st_atime, info.st_mtime);
+}
+
+TEST_F(ZipFileTest, NamesAreUtf8WhenFlaggedAndGbkOtherwise) {
+    ZipWriter::Entry utf8;
+    utf8.name = "\xE6\xB8\xB8\xE6\x88\x8F/utf8.txt";  // 游戏/ in UTF-8
+    utf8.flags = 1 << 11;
+    ZipWriter::Entry gbk;
+    gbk.name = "\xD3\xCE\xCF\xB7/gbk.txt";  // 游戏/ in GBK
+    CZipFile zip;
+    ASSERT_TRUE(zip.Open(Wide(Archive(ZipWriter().Add(utf8).Add(gbk)))));
+    EXPECT_EQ(zip.GetFileList()[0].name, L"游戏\\utf8.txt");
+    EXPECT_EQ(zip.GetFileList()[1].name, L"游戏\\gbk.txt");
+    ASSERT_TRUE(zip.ExtractTo(Wide(Game())));
+    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"游戏/", "游戏/gbk.txt", "游戏/utf8.txt"}));
+}
+
+TEST_F(ZipFileTest, OwnersExecuteBitOfUnixEntriesIsKept) {
+    ASSERT_TRUE(Extract(Archive(ZipWriter()
+                                    .Add(UnixEntry("run.sh", "#!/bin/sh\n", 0100755))
+                                    .Add(UnixEntry("data.txt", "x", 0100644))
+                                    .Add("plain.txt", "x"))));
+    auto mode = [&](const char* name) {
+        struct stat info {};
+        stat((Game() / name).c_str(), &info);
+        return info.st_mode;
+    };
+    EXPECT_TRUE(mode("run.sh") & S_IXUSR);
+    EXPECT_FALSE(mode("data.txt") & S_IXUSR);
+    EXPECT_FALSE(mode("plain.txt") & S_IXUSR);
+}
+
+TEST_F(ZipFileTest, DotDotInsideTheFolderStaysInside) {
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("a/../b.txt", "b").Add("./c\\d.txt", "d"))));
+    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"b.txt", "c/", "c/d.txt"}));
+}
+
+struct HostileCase {
+    const char* label;
+    ZipWriter::Entry entry;
+};
+
+ZipWriter::Entry Named(std::string name) {
+    ZipWriter::Entry entry;
+    entry.name = std::move(name);
+    entry.data = "escaped";
+    return entry;
+}
+
+TEST_F(ZipFileTest, HostileEntriesAreRefusedAndWriteNothingOutside) {
+    const HostileCase cases[] = {
+        {"parent", Named("../x.txt")},
+        {"climbs later", Named("a/../../x.txt")},
+        {"climbs with backslashes", Named("a\\..\\..\\x.txt")},
+        {"absolute", Named("/tmp/x.txt")},
+        {"absolute with backslash", Named("\\x.txt")},
+        {"drive", Named("D:x.txt")},
+        {"drive and root", Named("C:\\x.txt")},
+        {"name past the buffer", Named(std::string(300, 'n'))},
+        {"name exactly filling the buffer", Named(std::string(260, 'n'))},
+        {"symbolic link", UnixEntry("link", "/etc/passwd", 0120777)},
+        {"the folder itself", Named("a/..")},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Game());
+        std::filesystem::remove_all(m_temp.Path() / "game" / "x.txt");
+        ZipWriter writer;
+        writer.Add("first.txt", "ok").Add(c.entry).Add("last.txt", "never");
+        EXPECT_FALSE(Extract(Archive(writer)));
+        EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"first.txt"}));
+        EXPECT_EQ(Tree(m_temp.Path() / "game"), (std::vector<std::string>{"7/", "7/first.txt"}));
+        EXPECT_FALSE(std::filesystem::exists(m_temp.Path() / "download" / "x.txt"));
+    }
+}
+
+TEST_F(ZipFileTest, LongNameIsListedWithoutReadingPastTheBuffer) {
+    CZipFile zip;
+    ASSERT_TRUE(zip.Open(Wide(Archive(ZipWriter().Add(std::string(1000, 'n'), "x").Add("ok.txt", "x")))));
+    ASSERT_EQ(zip.GetFileList().size(), 2u);
+    EXPECT_EQ(zip.GetFileList()[0].name, L"");
+    EXPECT_EQ(zip.GetFileList()[1].name, L"ok.txt");
+}
+
+TEST_F(ZipFileTest, EmptyArchiveIsNotExtracted) {
+    // minizip does not find the directory of an archive that is nothing but its end record, so
+    // such an archive already fails to open; either way nothing is extracted.
+    EXPECT_FALSE(Extract(Archive(ZipWriter())));
+    EXPECT_TRUE(Tree(Game()).empty());
+}
+
+TEST_F(ZipFileTest, MissingOrNonZipFilesDoNotOpen) {
+    CZipFile zip;
+    EXPECT_FALSE(zip.Open(L""));
+    EXPECT_FALSE(zip.Open(Wide(m_temp.Path() / "missing.zip")));
+    EXPECT_FALSE(zip.Open(Wide(m_temp.Write("text.zip", "this is not an archive"))));
+    EXPECT_FALSE(zip.Open(Wide(m_temp.Write("empty.zip", ""))));
+    EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+}
+
+TEST_F(ZipFileTest, DamagedArchivesFailAndLeaveNoBrokenFile) {
+    ZipWriter::Entry stored = Named("data.bin");
+    stored.data = std::string(5000, 'A') + "MARK" + std::string(5000, 'B');
+    stored.stored = true;
+    ZipWriter::Entry deflated = Named("packed.bin");
+    for (int i = 0; i < 20000; ++i) deflated.data += static_cast<char>('a' + (i * 7919) % 26);
+    Archive(ZipWriter().Add(stored).Add(deflated));
+    const std::string good = m_temp.Read("download/7.zip");
+
+    struct DamageCase {
+        const char* label;
+        std::function<std::string(std::string)> damage;
+    };
+    const DamageCase cases[] = {
+        {"wrong CRC",
+         [](std::string bytes) {
+             bytes[bytes.find("MARK")] = 'X';
+             return bytes;
+         }},
+        {"deflated data broken",
+         [&](std::string bytes) {
+             size_t start = bytes.find("packed.bin") + 10;  // after the local header's name
+             for (size_t i = start + 100; i < start + 200; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+             return bytes;
+         }},
+        {"cut in the middle", [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"cut in the directory", [](std::string bytes) { return bytes.substr(0, bytes.size() - 30); }},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Game());
+        auto path = m_temp.Write("download/7.zip", c.damage(good));
+        CZipFile zip;
+        if (zip.Open(Wide(path))) {
+            EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+        }
+        std::vector<std::string> tree = Tree(Game());
+        // Whatever was written is whole and right.
+        for (const std::string& name : tree) {
+            std::string data = m_temp.Read("game/7/" + name);
+            EXPECT_TRUE(data == stored.data || data == deflated.data) << name;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Admission, control requests and the progress reports of the download control thread.
+#include <gtest/gtest.h>
+
+#include "DownloadFixture.h"
+#include "ScriptedHttpServer.h"
+#include "client/core/DownloadMessages.h"
+#include "platform/DiskSpace.h"
+
+namespace {
+
+// Exactly 100 KiB, so that percentages are round.
+const std::string kArchive = DownloadFixture::GameArchive(110000).substr(0, 102400);
+
+TEST(ParseSizeText, UnitLetterDecides) {
+    struct SizeCase {
+        const char* text;
+        double bytes;
+    };
+    const SizeCase cases[] = {
+        {"12.5m", 12.5 * 1024 * 1024}, {"512k", 512 * 1024.0},     {" 3.5 M ", 3.5 * 1024 * 1024},
+        {"2g", 2.0 * 1024 * 1024 * 1024}, {"10mb", 10 * 1024.0 * 1024}, {"12.5", 0},
+        {"1.5k2m", 1.5 * 1024},        {"m", 0},                     {"", 0},
+        {"4096G", 4096.0 * 1024 * 1024 * 1024},
+    };
+    for (const SizeCase& c : cases) EXPECT_EQ(ParseSizeText(c.text), c.bytes) << c.text;
+}
+
+class DownControlThreadTest : public DownloadFixture {
+protected:
+    std::string Url(int id) const { return m_server.Url("download/0/" + std::to_string(id) + ".zip"); }
+    std::vector<Message> Of(UINT message) const { return m_window.MessagesOf(message); }
+    // The server sends this many bytes of each answer, then nothing.
+    void StallAfter(size_t bytes) {
+        m_server.SetScript([bytes](const HttpRequest& request) {
+            HttpReply reply = HttpReply::ForFile(request, kArchive);
+            reply.stallAfter = bytes;
+            return reply;
+        });
+    }
+    // Waits for the control thread to have handled everything posted so far.
+    void Settle() {
+        const size_t results = Of(WM_DOWNLOAD_RESULT).size();
+        ASSERT_EQ(Add(1, Url(1), "1k", 1), 0);
+        Control(1, 3);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT, results + 1));
+    }
+
+    ScriptedHttpServer m_server{[](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); }};
+};
+
+TEST_F(DownControlThreadTest, LimitCountsQueuedTasksAndKnownGamesAlwaysPass) {
+    m_tables.m_pSetInfo->maxnum = 2;
+    EXPECT_EQ(Add(7, Url(7), "1k", 1), 0);
+    EXPECT_EQ(Add(8, Url(8), "1k", 1), 0);
+    ASSERT_EQ(Of(WM_DOWNLOAD_COUNT).size(), 2u);
+    EXPECT_EQ(Of(WM_DOWNLOAD_COUNT)[1].wParam, MakeParam(2, 0));
+    const size_t posted = m_window.Messages().size();
+
+    EXPECT_EQ(Add(9, Url(9), "1k", 1), 1);
+    EXPECT_EQ(Add(9, Url(9), "999999999g", 1), 1);  // the limit comes before the space
+    EXPECT_EQ(Add(7, Url(7), "999999999g", 1), 0);  // known: resumed, neither test applies
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_EQ(m_window.MessagesOf(WM_DOWNLOAD_COUNT).size(), 2u);
+    EXPECT_EQ(Statuses(9), std::vector<unsigned>{});
+    EXPECT_GT(m_window.Messages().size(), posted);
+}
+
+TEST_F(DownControlThreadTest, FreeSpaceIsWeighedAgainstAllTasks) {
+    std::optional<std::uint64_t> free = DiskSpace::FreeBytes(m_folder.Path());
+    ASSERT_TRUE(free);
+    const std::string sixtyPercent = std::to_string(*free / 1024 * 6 / 10) + "k";
+    EXPECT_EQ(Add(7, Url(7), sixtyPercent, 1), 0);
+    EXPECT_EQ(Add(8, Url(8), sixtyPercent, 1), 2);
+    EXPECT_EQ(Add(8, Url(8), "1k", 1), 0);
+    EXPECT_EQ(Add(9, Url(9), std::to_string(*free * 2 / 1024) + "k", 1), 2);
+    EXPECT_TRUE(m_control->HasFreeSpace(0));
+}
+
+TEST_F(DownControlThreadTest, WithoutTasksOnlyTheTotalIsReported) {
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);
+    ASSERT_TRUE(m_window.WaitFor(WM_GAME_PROGRESS));
+    Settle();
+    ASSERT_EQ(Of(WM_GAME_PROGRESS).size(), 1u);
+    EXPECT_EQ(Of(WM_GAME_PROGRESS)[0].wParam, 0u);
+    EXPECT_EQ(Of(WM_GAME_PROGRESS)[0].lParam, 0);
+}
+
+TEST_F(DownControlThreadTest, ProgressPacksPercentAndKilobytes) {
+    StallAfter(51200);
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    // Half of 102400 bytes; the report that first sees them all counts what arrived since the last.
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) == 50; }));
+    std::optional<LPARAM> still = WaitForProgress(7, [](LPARAM) { return true; });
+    EXPECT_EQ(still, static_cast<LPARAM>(MakeParam(50, 0)));
+
+    Control(7, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    m_window.Clear();
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);
+    ASSERT_TRUE(m_window.WaitFor(WM_GAME_PROGRESS));
+    // Paused: missing from the report and from the total, but counted.
+    ASSERT_EQ(Of(WM_GAME_PROGRESS).size(), 1u);
+    EXPECT_EQ(Of(WM_GAME_PROGRESS)[0].wParam, MakeParam(0, 1));
+    EXPECT_EQ(Of(WM_GAME_PROGRESS)[0].lParam, 0);
+
+    RecordingSink pane;
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS_TO, pane.Handle().ToParam(), 0);
+    ASSERT_TRUE(pane.WaitFor(WM_GAME_PROGRESS));
+    Settle();
+    ASSERT_EQ(pane.Messages().size(), 1u);
+    EXPECT_EQ(pane.Messages()[0].wParam, MakeParam(7, 0));
+    EXPECT_EQ(pane.Messages()[0].lParam, static_cast<LPARAM>(MakeParam(50, 0)));
+}
+
+TEST_F(DownControlThreadTest, TotalEntrySumsTheRunningTasks) {
+    StallAfter(25600);
+    m_folder.Write("download/8.zip", kArchive.substr(0, 51200));
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    ASSERT_EQ(Add(8, Url(8)), 0);
+    // Game 8 resumed from 51200 + 25600 bytes: 75 percent.
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) == 25; }));
+    ASSERT_TRUE(WaitForProgress(8, [](LPARAM l) { return HighWord(l) == 75; }));
+    m_window.Clear();
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);
+    ASSERT_TRUE(m_window.WaitFor(WM_GAME_PROGRESS, 3));
+    auto reports = Of(WM_GAME_PROGRESS);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[1].wParam, MakeParam(8, 0));
+    EXPECT_EQ(reports[1].lParam, static_cast<LPARAM>(MakeParam(75, 0)));
+    EXPECT_EQ(reports[2].wParam, MakeParam(0, 2));
+    EXPECT_EQ(reports[2].lParam, static_cast<LPARAM>(MakeParam((25600 + 76800) * 100 / 204800, 0)));
+}
+
+TEST_F(DownControlThreadTest, ResumedDownloadReportsItsBytesOnDiskWithoutSpeed) {
+    StallAfter(0);
+    m_folder.Write("download/7.zip", kArchive.substr(0, 51200));
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    EXPECT_EQ(WaitForProgress(7, [](LPARAM) { return true; }), static_cast<LPARAM>(MakeParam(50, 0)));
+}
+
+TEST_F(DownControlThreadTest, FreshDownloadWithNothingReceivedReportsZero) {
+    StallAfter(0);
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    EXPECT_EQ(WaitForProgress(7, [](LPARAM) { return true; }), 0);
+}
+
+TEST_F(DownControlThreadTest, RemovalCountsBeforeItAnswers) {
+    StallAfter(10000);
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    Control(7, OP_REMOVE, OP_FAILED);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    auto messages = m_window.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2].message, WM_DOWNLOAD_COUNT);
+    EXPECT_EQ(messages[messages.size() - 2].wParam, MakeParam(0, 0));
+    EXPECT_EQ(messages.back().wParam, MakeParam(7, OP_REMOVE));
+    EXPECT_EQ(messages.back().lParam, OP_FAILED);
+    EXPECT_EQ(Statuses(7), (std::vector<unsigned>{DL_STARTED, DL_TRANSFERRING}));
+}
+
+TEST_F(DownControlThreadTest, UnknownGamesAreIgnoredAndUnknownOperationsAnswered) {
+    ASSERT_EQ(Add(7, Url(7), "1k", 1), 0);
+    Control(99, OP_PAUSE);
+    Control(7, 3);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    Settle();
+    auto results = Of(WM_DOWNLOAD_RESULT);
+    ASSERT_EQ(results.size(), 2u);  // game 7 and the settling request
+    EXPECT_EQ(results[0].wParam, MakeParam(7, 3));
+    EXPECT_EQ(Statuses(7), std::vector<unsigned>{DL_PAUSE});
+}
+
+TEST_F(DownControlThreadTest, StopAllEndsEveryWorkerSilentlyAndKeepsTheArchives) {
+    StallAfter(10000);
+    ASSERT_EQ(Add(7, Url(7)), 0);
+    ASSERT_EQ(Add(8, Url(8), "1k", 1), 0);
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
+    const size_t posted = m_window.Messages().size();
+    m_control->StopAll();
+    EXPECT_EQ(m_window.Messages().size(), posted);
+    EXPECT_EQ(Archive(7), kArchive.substr(0, 10000));
+    m_tables.m_pSetInfo->maxnum = 1;
+    EXPECT_EQ(Add(9, Url(9), "1k", 1), 0);  // the table is empty again
+}
+
+}  // namespace

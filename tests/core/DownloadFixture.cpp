@@ -1,0 +1,113 @@
+#include "DownloadFixture.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "ZipWriter.h"
+#include "client/core/DownloadMessages.h"
+
+namespace {
+
+bool IsEnd(unsigned status) {
+    return status == DL_NO_HEADERS || status == DL_BAD_LENGTH || status == DL_INCOMPLETE || status == DL_COMPLETE;
+}
+
+}  // namespace
+
+DownloadFixture::DownloadFixture() {
+    std::filesystem::create_directories(m_folder.Path() / "download");
+    std::filesystem::create_directories(m_folder.Path() / "game");
+    m_tables.m_pSetInfo = std::make_unique<SetInfo>();
+    m_tables.m_strProgramFolder = m_folder.WideFolder();
+    m_control = std::make_unique<DownControlThread>(m_window.Handle(), m_tables);
+    m_control->Start();
+}
+
+DownloadFixture::~DownloadFixture() { m_control.reset(); }
+
+std::string DownloadFixture::GameArchive(size_t dataBytes) {
+    std::string data(dataBytes, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : data) {
+        state = state * 1103515245 + 12345;
+        c = static_cast<char>(state >> 24);
+    }
+    TempFolder temp;
+    ZipWriter()
+        .Add("index.dat", "[config]\nfile=run.sh\n")
+        .Add(UnixEntry("run.sh", "#!/bin/sh\necho ran > ran.txt\n", 0100755))
+        .Add("data/level.bin", data)
+        .Write(temp.Path() / "game.zip");
+    return temp.Read("game.zip");
+}
+
+std::filesystem::path DownloadFixture::ArchivePath(int id) const {
+    return m_folder.Path() / "download" / (std::to_string(id) + ".zip");
+}
+
+std::filesystem::path DownloadFixture::GameFolder(int id) const {
+    return m_folder.Path() / "game" / std::to_string(id);
+}
+
+int DownloadFixture::Add(int id, const std::string& url, const std::string& sizeText, int startPaused) {
+    return m_control->AddDownload(id, ArchivePath(id).string(), url, sizeText, startPaused);
+}
+
+void DownloadFixture::Control(int id, unsigned operation, LPARAM lParam) {
+    m_control->PostThreadMessage(WM_DOWNLOAD_CONTROL, MakeParam(id, operation), lParam);
+}
+
+std::vector<unsigned> DownloadFixture::Statuses(int id) const {
+    std::vector<unsigned> statuses;
+    for (const Message& m : m_window.MessagesOf(WM_DOWNLOAD_STATUS))
+        if (HighWord(m.wParam) == static_cast<unsigned>(id)) statuses.push_back(LowWord(m.wParam));
+    return statuses;
+}
+
+bool DownloadFixture::WaitForStatus(int id, unsigned status) {
+    return m_window.WaitUntil(
+        [&](const std::vector<Message>& messages) {
+            return std::any_of(messages.begin(), messages.end(), [&](const Message& m) {
+                return m.message == WM_DOWNLOAD_STATUS && m.wParam == MakeParam(id, status);
+            });
+        },
+        std::chrono::seconds(30));
+}
+
+bool DownloadFixture::WaitForEnd(int id) {
+    return m_window.WaitUntil(
+        [&](const std::vector<Message>& messages) {
+            return std::any_of(messages.begin(), messages.end(), [&](const Message& m) {
+                return m.message == WM_DOWNLOAD_STATUS && HighWord(m.wParam) == static_cast<unsigned>(id) &&
+                       IsEnd(LowWord(m.wParam));
+            });
+        },
+        std::chrono::seconds(30));
+}
+
+std::optional<LPARAM> DownloadFixture::WaitForProgress(int id, const std::function<bool(LPARAM)>& predicate) {
+    auto totals = [](const std::vector<Message>& messages) {
+        return std::count_if(messages.begin(), messages.end(), [](const Message& m) {
+            return m.message == WM_GAME_PROGRESS && HighWord(m.wParam) == 0;
+        });
+    };
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        const size_t seen = m_window.Messages().size();
+        const auto reports = totals(m_window.Messages());
+        m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);
+        // The total entry closes every report.
+        if (!m_window.WaitUntil([&](const std::vector<Message>& messages) { return totals(messages) > reports; }))
+            return std::nullopt;
+        std::vector<Message> messages = m_window.Messages();
+        for (size_t i = seen; i < messages.size(); ++i)
+            if (messages[i].message == WM_GAME_PROGRESS && HighWord(messages[i].wParam) == static_cast<unsigned>(id) &&
+                predicate(messages[i].lParam))
+                return messages[i].lParam;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::nullopt;
+}
+
+std::string DownloadFixture::Archive(int id) const {
+    return m_folder.Read("download/" + std::to_string(id) + ".zip");
+}

@@ -1,0 +1,193 @@
+// Running and deleting fixture games through the unzip thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "FakePrograms.h"
+#include "RecordingSink.h"
+#include "TempFolder.h"
+#include "ZipWriter.h"
+#include "client/core/ClientTables.h"
+#include "client/core/UnzipMessages.h"
+#include "client/core/UnzipThread.h"
+#include "platform/Processes.h"
+
+namespace {
+
+const char kScript[] = "#!/bin/sh\npwd > ran.txt\n";
+
+bool WaitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 400 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    return condition();
+}
+
+class UnzipThreadTest : public ::testing::Test {
+protected:
+    UnzipThreadTest() {
+        std::filesystem::create_directories(m_folder.Path() / "download");
+        m_tables.m_pSetInfo = std::make_unique<SetInfo>();
+        m_tables.m_strProgramFolder = m_folder.WideFolder();
+        m_thread.Start();
+    }
+
+    std::filesystem::path Game(int id) const { return m_folder.Path() / "game" / std::to_string(id); }
+    void WriteArchive(int id, ZipWriter writer) const {
+        writer.Write(m_folder.Path() / "download" / (std::to_string(id) + ".zip"));
+    }
+    static ZipWriter ScriptGame(const std::string& startValue = "run.sh") {
+        ZipWriter writer;
+        writer.Add("index.dat", "[config]\nfile=" + startValue + "\n").Add(UnixEntry("run.sh", kScript, 0100755));
+        return writer;
+    }
+    // Posts the request and returns the answer's lParam.
+    LPARAM Request(UINT message, int id) {
+        const size_t seen = m_window.MessagesOf(WM_LOCAL_GAME_ACTION).size();
+        m_thread.PostThreadMessage(message, MakeParam(id, 0), 0);
+        EXPECT_TRUE(m_window.WaitFor(WM_LOCAL_GAME_ACTION, seen + 1));
+        std::vector<Message> answers = m_window.MessagesOf(WM_LOCAL_GAME_ACTION);
+        if (answers.size() <= seen) return -1;
+        EXPECT_EQ(answers[seen].wParam, MakeParam(id, message == WM_RUN_GAME ? LA_RUN_RESULT : LA_DELETED));
+        return answers[seen].lParam;
+    }
+    LPARAM Run(int id) { return Request(WM_RUN_GAME, id); }
+    LPARAM Delete(int id) { return Request(WM_DELETE_GAME, id); }
+    bool Ran(int id) {
+        return WaitFor([&] { return m_folder.Read("game/" + std::to_string(id) + "/ran.txt") == Game(id).string() + "\n"; });
+    }
+
+    TempFolder m_folder;
+    ClientTables m_tables;
+    RecordingSink m_window;
+    UnzipThread m_thread{m_window.Handle(), m_tables};
+};
+
+TEST_F(UnzipThreadTest, ArchiveIsUnpackedAndTheGameStartedInItsFolder) {
+    WriteArchive(7, ScriptGame());
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_TRUE(Ran(7));
+}
+
+TEST_F(UnzipThreadTest, IntactGameStartsWithoutItsArchive) {
+    m_folder.Write("game/7/index.dat", "[Config]\nFile = \"run.sh\"\n");
+    chmod(m_folder.Write("game/7/run.sh", kScript).c_str(), 0755);
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_TRUE(Ran(7));
+}
+
+TEST_F(UnzipThreadTest, GameWithoutItsStartFileIsUnpackedAgain) {
+    WriteArchive(7, ScriptGame());
+    m_folder.Write("game/7/index.dat", "[config]\nfile=run.sh\n");
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_TRUE(Ran(7));
+}
+
+TEST_F(UnzipThreadTest, FailuresHaveTheirRunResults) {
+    struct RunCase {
+        const char* label;
+        std::optional<ZipWriter> archive;
+        LPARAM expected;
+    };
+    const RunCase cases[] = {
+        {"neither archive nor folder", std::nullopt, 0x1},
+        {"archive with a hostile entry", ZipWriter().Add("../escape.txt", "x"), 0x10001},
+        {"no index.dat", ZipWriter().Add(UnixEntry("run.sh", kScript, 0100755)), 0x20001},
+        {"start file missing", ScriptGame("missing.sh"), 0x30001},
+        {"start file above the folder", ScriptGame("..\\7\\run.sh"), 0x30001},
+        {"start file on a drive", ScriptGame("D:\\run.sh"), 0x30001},
+        {"start file absolute", ScriptGame("/bin/sh"), 0x30001},
+    };
+    int id = 10;
+    for (const RunCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.archive) WriteArchive(id, *c.archive);
+        EXPECT_EQ(Run(id), c.expected);
+        ++id;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / "escape.txt"));
+}
+
+TEST_F(UnzipThreadTest, FailedLaunchIsReportedAsFailure) {
+    FakePrograms fakes;
+    fakes.HidePath();  // no xdg-open for a file that is not executable
+    WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=readme.txt\n").Add("readme.txt", "x"));
+    EXPECT_EQ(Run(7), 0x30001);
+}
+
+TEST_F(UnzipThreadTest, EmptyStartValueOpensTheGameFolder) {
+    FakePrograms fakes;
+    fakes.Add("xdg-open");
+    WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=\n"));
+    EXPECT_EQ(Run(7), 0x40000);
+    ASSERT_TRUE(WaitFor([&] { return m_folder.Read("game/7/out.txt").find("xdg-open") != std::string::npos; }));
+    EXPECT_NE(m_folder.Read("game/7/out.txt").find("\n" + Game(7).string() + "\n"), std::string::npos);
+}
+
+TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
+    FakePrograms fakes;
+    fakes.Add("wine");
+    m_tables.m_pSetInfo->shortcut = true;
+    WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=game.exe\n").Add("game.exe", "MZ"));
+    EXPECT_EQ(Run(7), 0x40000);
+    const std::filesystem::path launcher = std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
+    ASSERT_TRUE(std::filesystem::exists(launcher));
+    std::string text = TempFolder().Read(launcher.string());
+    EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" + (Game(7) / "game.exe").string() + "\""),
+              std::string::npos);
+    EXPECT_NE(text.find("Path=" + Game(7).string() + "\n"), std::string::npos);
+
+    TempFolder().Write(launcher.string(), "edited by the user");
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_EQ(TempFolder().Read(launcher.string()), "edited by the user");
+    std::filesystem::remove(launcher);
+}
+
+TEST_F(UnzipThreadTest, NoShortcutWithoutTheSetting) {
+    WriteArchive(7, ScriptGame());
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
+}
+
+TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
+    WriteArchive(7, ScriptGame());
+    EXPECT_EQ(Run(7), 0x40000);
+    ASSERT_TRUE(Ran(7));
+    EXPECT_EQ(Delete(7), 0);
+    EXPECT_FALSE(std::filesystem::exists(Game(7)));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "download/7.zip"));
+    const std::filesystem::path trash = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash";
+    bool found = false;
+    for (const auto& entry : std::filesystem::directory_iterator(trash / "info"))
+        found = found || TempFolder().Read(entry.path().string()).find("Path=" + Game(7).string()) != std::string::npos;
+    EXPECT_TRUE(found);
+    // Nothing left: still answered as deleted.
+    EXPECT_EQ(Delete(7), 0);
+}
+
+TEST_F(UnzipThreadTest, DeletingARunningGameEndsOnlyItsProcess) {
+    const std::filesystem::path fixture =
+        std::filesystem::path(std::getenv("ORBELLE_BINARY_DIR")) / "tests" / "orbelle_fixture_game";
+    std::filesystem::create_directories(Game(7));
+    std::filesystem::create_directories(Game(8));
+    m_folder.Write("game/7/index.dat", "[config]\nfile=bin\\game\n");
+    m_folder.Write("game/8/index.dat", "[config]\nfile=bin\\game\n");
+    for (int id : {7, 8}) {
+        std::filesystem::create_directories(Game(id) / "bin");
+        std::filesystem::copy_file(fixture, Game(id) / "bin" / "game");
+        EXPECT_EQ(Run(id), 0x40000);
+    }
+    std::vector<pid_t> running7, running8;
+    ASSERT_TRUE(WaitFor([&] { return !(running7 = Processes::FindByImage(Game(7) / "bin/game")).empty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !(running8 = Processes::FindByImage(Game(8) / "bin/game")).empty(); }));
+
+    EXPECT_EQ(Delete(7), 0);
+    EXPECT_TRUE(WaitFor([&] { return !Processes::IsRunning(running7[0]); }));
+    EXPECT_FALSE(std::filesystem::exists(Game(7)));
+    EXPECT_TRUE(Processes::IsRunning(running8[0]));
+    Processes::Kill(running8[0]);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// HttpText against a scripted server: the answers a well-kept server never gives.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+
+#include "client/core/DownloadMarker.h"
+#include "client/core/HttpText.h"
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+
+namespace {
+
+const std::string kFile = [] {
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) bytes += static_cast<char>('a' + i % 26);
+    return bytes;
+}();
+
+// Short limits so that a stalled server is given up quickly.
+const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
+
+class HttpTextScripted : public ::testing::Test {
+protected:
+    std::string Local(const char* name = "ico/1.jpg") const { return (folder.Path() / name).string(); }
+    int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg") {
+        HttpText http(HttpText::Program::Client, kQuickLimits);
+        return http.DownloadFile(Local(name), server.Url("file/ico/1.jpg"));
+    }
+    std::string Marker() const { return folder.Read("ico/1.txt"); }
+    bool Exists(const char* name) const { return std::filesystem::exists(folder.Path() / name); }
+
+    TempFolder folder;
+    void SetUp() override { std::filesystem::create_directories(folder.Path() / "ico"); }
+};
+
+}  // namespace
+
+TEST_F(HttpTextScripted, WithoutLastModifiedAPartialFileStillResumes) {
+    auto serve = [](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kFile);
+        std::erase_if(reply.headers, [](const auto& h) { return h.first == "Last-Modified"; });
+        return reply;
+    };
+    ScriptedHttpServer server([&](const HttpRequest& request) {
+        HttpReply reply = serve(request);
+        reply.dropAfter = 5000;
+        return reply;
+    });
+    EXPECT_EQ(Download(server), -1);
+    EXPECT_EQ(Marker(), "####");
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 5000));
+
+    server.SetScript(serve);
+    EXPECT_EQ(Download(server), 0);
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=5000-20000");
+    EXPECT_FALSE(Exists("ico/1.txt"));
+}
+
+TEST_F(HttpTextScripted, ARangeAnsweredWith200StartsTheFileAgain) {
+    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
+    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
+    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kFile);
+        reply.status = 200;  // the range is ignored
+        reply.reason = "OK";
+        reply.body = kFile;
+        std::erase_if(reply.headers, [](const auto& h) { return h.first == "Content-Range"; });
+        return reply;
+    });
+    EXPECT_EQ(Download(server), 0);
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+}
+
+TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
+    struct Case {
+        const char* name;
+        int headStatus;
+        int getStatus;
+    } cases[] = {
+        {"head 404", 404, 404},
+        {"get 500", 200, 500},
+        {"get 416", 200, 416},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("ico/1.jpg", kFile.substr(0, 100));
+        std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
+        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            int status = request.method == "HEAD" ? c.headStatus : c.getStatus;
+            if (status == 200) return HttpReply::ForFile(request, kFile);
+            HttpReply reply = HttpReply::Status(status, "Error", "<html>error page</html>");
+            reply.headers.emplace_back("Last-Modified", "Tue, 15 Dec 2026 08:00:00 GMT");
+            return reply;
+        });
+        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 100));
+
+        HttpText http(HttpText::Program::Client, kQuickLimits);
+        server.SetScript([&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
+    }
+}
+
+TEST_F(HttpTextScripted, ARangeAnsweredFromAnotherPositionIsRefused) {
+    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
+    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
+    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpRequest fromStart = request;
+        if (request.method == "GET") fromStart.headers = {{"Range", "bytes=0-"}};
+        return HttpReply::ForFile(fromStart, kFile);
+    });
+    EXPECT_EQ(Download(server), -1);
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 3000));
+}
+
+TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kFile);
+        for (auto& [name, value] : reply.headers)
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        reply.sendContentLength = false;
+        reply.headers.emplace_back("content-length", std::to_string(reply.body.size()));
+        return reply;
+    });
+    folder.Write("ico/1.jpg", kFile.substr(0, 500));
+    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
+    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    EXPECT_EQ(Download(server), 0);
+    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=500-20000");
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+}
+
+TEST_F(HttpTextScripted, AStalledServerIsGivenUp) {
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kFile);
+        reply.stallAfter = 4000;
+        return reply;
+    });
+    EXPECT_EQ(Download(server), -1);
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 4000));
+    EXPECT_EQ(Marker(), "##Tue,15Dec202608:00:00GMT\r##");
+
+    server.SetScript([](const HttpRequest&) {
+        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
+        reply.stallAfter = 0;
+        return reply;
+    });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
+
+    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    EXPECT_EQ(Download(server), 0);
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+}
+
+TEST_F(HttpTextScripted, AConnectionDroppedMidBodyLeavesAResumablePart) {
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kFile);
+        reply.dropAfter = 7000;
+        return reply;
+    });
+    EXPECT_EQ(Download(server), -1);
+    EXPECT_EQ(folder.Read("ico/1.jpg").size(), 7000u);
+
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    server.SetScript([](const HttpRequest&) {
+        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
+        reply.dropAfter = 10;
+        return reply;
+    });
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a cut body is not the list";
+
+    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    EXPECT_EQ(Download(server), 0);
+    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=7000-20000");
+    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+}
+
+TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
+    struct Case {
+        const char* type;
+        int status;
+        const char* expected;
+    } cases[] = {
+        {"text/xml; charset=utf-8", 200, "<root>\xD6\xD0</root>"},  // UTF-8 body comes back in GBK
+        {"application/xml", 200, "error"},
+        {nullptr, 200, "error"},
+        {"text/html", 404, "error"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server([&](const HttpRequest&) {
+            HttpReply reply = HttpReply::Status(c.status, "X", "<root>\xE4\xB8\xAD</root>");
+            if (c.type) reply.headers.emplace_back("Content-Type", c.type);
+            return reply;
+        });
+        HttpText http(HttpText::Program::Updater, kQuickLimits);
+        EXPECT_EQ(http.Get(server.Url("update.xml")), c.expected) << (c.type ? c.type : "no type");
+    }
+}
+
+TEST(HttpTextGet, ADayListLosesNothingThatCanBeRead) {
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string expected;  // GBK
+    } cases[] = {
+        {"utf-8", "<a>\xE4\xB8\xAD</a>", "<a>\xD6\xD0</a>"},
+        {"byte-order mark", "\xEF\xBB\xBF<a>\xE4\xB8\xAD</a>", "<a>\xD6\xD0</a>"},
+        {"outside gbk", "<a>\xE4\xB8\xAD\xF0\x9F\x98\x80</a>", "<a>\xD6\xD0?</a>"},
+        {"stray byte in utf-8", "<a>\xE4\xB8\xAD\xE4\xB8\xAD\xFF</a>", "<a>\xD6\xD0\xD6\xD0?</a>"},
+        {"gbk", "<a>\xD6\xD0\xCE\xC4</a>", "<a>\xD6\xD0\xCE\xC4</a>"},
+        {"ascii", "<a>x</a>", "<a>x</a>"},
+    };
+    for (const Case& c : cases) {
+        ScriptedHttpServer server([&](const HttpRequest&) { return HttpReply::Status(200, "OK", c.body); });
+        HttpText http;
+        EXPECT_EQ(http.Get(server.Url("file/cls/3.xml")), c.expected) << c.name;
+    }
+}

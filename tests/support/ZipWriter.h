@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Builds zip archives in tests through minizip's zip half, with the fields a hostile or
+// unusual archive sets by hand.
+class ZipWriter {
+public:
+    struct Entry {
+        std::string name;  // raw bytes, as stored
+        std::string data;
+        std::uint32_t versionMadeBy = 0;  // 3 << 8 marks Unix
+        std::uint32_t externalAttributes = 0;
+        std::uint32_t flags = 0;  // 1 << 11 marks a UTF-8 name
+        std::uint32_t dosDateTime = 0x5C8F6000;  // 2026-04-15 12:00:00
+        bool stored = false;  // no compression, so the data stands in the archive as given
+    };
+
+    ZipWriter& Add(Entry entry);
+    ZipWriter& Add(const std::string& name, const std::string& data);
+    // Writes the archive; throws when minizip refuses.
+    void Write(const std::filesystem::path& path) const;
+
+private:
+    std::vector<Entry> m_entries;
+};
+
+// An entry made on Unix with the given file mode (for example 0100755).
+ZipWriter::Entry UnixEntry(const std::string& name, const std::string& data, std::uint32_t mode);
