@@ -7,6 +7,16 @@
 #include "MarkupParser.h"
 #include "MarkupWindowHook.h"
 
+std::wstring MarkupText::Escape(std::wstring_view text) {
+    std::wstring escaped;
+    escaped.reserve(text.size());
+    for (wchar_t c : text) {
+        escaped += c;
+        if (c == L'/') escaped += L'/';
+    }
+    return escaped;
+}
+
 void MarkupText::ApplyMarkup(std::wstring markup) {
     const QRect oldArea = WindowRect();
     m_markup = std::move(markup);

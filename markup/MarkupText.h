@@ -29,6 +29,9 @@ public:
 
     using MarkupObject::MarkupObject;
 
+    // Plain text made safe to stand as text inside markup: every "/" is written "//".
+    static std::wstring Escape(std::wstring_view text);
+
     // Replaces the markup, formatted printf-style from the values. The text is visible
     // again and has no click callback until the next SetClickCallback; the old and the new
     // area of the text are repainted.

@@ -105,10 +105,10 @@ DemoGame DemoCatalogue::Game(int id) const {
     // Most archives are small; some carry an asset pack of a few hundred KB or a few MB.
     const std::uint64_t size = Mix(hash);
     const unsigned band = size % 200;
-    if (band < 3)
-        game.fillerBytes = (1 << 20) + (size >> 8) % (2 << 20);
-    else if (band < 30)
-        game.fillerBytes = (60 << 10) + (size >> 8) % (340 << 10);
+    if (band < 2)
+        game.fillerBytes = (1 << 20) + (size >> 8) % (3 << 19);
+    else if (band < 22)
+        game.fillerBytes = (40 << 10) + (size >> 8) % (200 << 10);
     else
         game.fillerBytes = (size >> 8) % (24 << 10);
     if (m_largeArchives && id % 500 == 7) game.fillerBytes = (40ull << 20) + static_cast<std::uint64_t>(id % 3) * (8 << 20);

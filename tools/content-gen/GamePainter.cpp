@@ -1,6 +1,7 @@
 #include "GamePainter.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -169,8 +170,9 @@ QImage GamePainter::Icon() const {
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRectF(4, kIconHeight - 20, kIconWidth - 8, 20), Qt::AlignCenter,
-                     QString::fromUtf8(m_game.name.c_str()));
+    const QString name = QFontMetrics(font).elidedText(QString::fromUtf8(m_game.name.c_str()), Qt::ElideRight,
+                                                       kIconWidth - 8);
+    painter.drawText(QRectF(4, kIconHeight - 20, kIconWidth - 8, 20), Qt::AlignCenter, name);
     return image;
 }
 

@@ -1,0 +1,3 @@
+#include "client/ui/CTavrin_ClientApp.h"
+
+CTavrin_ClientApp theApp;

@@ -1,0 +1,125 @@
+#include "client/ui/MsgBox.h"
+
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "client/core/TextEncoding.h"
+#include "client/ui/CTavrin_ClientApp.h"
+#include "markup/GetSonicUI.h"
+#include "markup/MarkupImage.h"
+#include "markup/MarkupLibrary.h"
+#include "markup/MarkupText.h"
+#include "platform/DialogResult.h"
+
+namespace {
+
+constexpr int kWidth = 150;
+constexpr int kHeight = 100;
+constexpr int kOkLabel = 52;    // "确定"
+constexpr int kQuitLabel = 54;  // "退出"
+
+const wchar_t* const kTitleMarkup = L"/c=%x,font,font_face=%s,font_height=%d,font_bold=1,line_width=130/%s";
+const wchar_t* const kMessageMarkup = L"/c=%x,font,font_face=%s,font_height=%d,line_width=130/%s";
+const wchar_t* const kButtonMarkup =
+    L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=50,btn_height=23,btn_text='%s'/";
+const wchar_t* const kCloseMarkup = L"/a,p5=%d/";
+
+int IdOf(const MarkupImage* image) { return image ? image->GetId() : 0; }
+
+std::wstring Label(int index) {
+    return theApp.m_pUiText ? LocalToWide(theApp.m_pUiText->Text(index)) : std::wstring();
+}
+
+}  // namespace
+
+MsgBox::MsgBox(std::wstring title, std::wstring text, bool twoButtons, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_title(std::move(title)),
+      m_text(std::move(text)),
+      m_twoButtons(twoButtons) {
+    // The box paints every pixel itself; nothing is erased beneath it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setWindowTitle(QString::fromStdWString(m_title));
+    OnInitDialog();
+}
+
+MsgBox::~MsgBox() {
+    MarkupLibrary& library = *GetSonicUI();
+    for (MarkupText* text : {m_pTitleText, m_pMessageText, m_pFirstButton, m_pSecondButton, m_pCloseLink})
+        library.DestroyObject(text);
+}
+
+void MsgBox::OnInitDialog() {
+    BuildBackground();
+    setFixedSize(kWidth, kHeight);
+
+    const SkinInfo& skin = *theApp.m_pSkin;
+    const std::wstring face = LocalToWide(skin.fontFace);
+    MarkupLibrary& library = *GetSonicUI();
+    m_pTitleText = library.CreateText();
+    m_pMessageText = library.CreateText();
+    m_pFirstButton = library.CreateText();
+    m_pSecondButton = library.CreateText();
+    m_pCloseLink = library.CreateText();
+
+    m_pTitleText->SetMarkup(kTitleMarkup, skin.boxTitleStyle.color, face, skin.boxTitleStyle.height,
+                            MarkupText::Escape(m_title));
+    m_pMessageText->SetMarkup(kMessageMarkup, skin.boxTextStyle.color, face, skin.boxTextStyle.height,
+                              MarkupText::Escape(m_text));
+    const SkinTextStyle& button = skin.boxButtonStyle;
+    m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, IdOf(skin.buttonImage), Label(kOkLabel));
+    m_pSecondButton->SetMarkup(kButtonMarkup, button.color, face, button.height, IdOf(skin.buttonImage),
+                               Label(kQuitLabel));
+    m_pCloseLink->SetMarkup(kCloseMarkup, IdOf(skin.closeButtonImage));
+
+    m_pFirstButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &MsgBox::OnBoxButton);
+    m_pSecondButton->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);
+    m_pCloseLink->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);
+    if (!m_twoButtons) m_pSecondButton->SetVisible(0, 1);
+}
+
+void MsgBox::BuildBackground() {
+    m_background.Reset(QSize(kWidth, kHeight));
+    m_background.FillVerticalGradient(QRect(0, 0, kWidth, 20), 0xff003561, 0xff0099c5);
+    m_background.FillVerticalGradient(QRect(0, 20, kWidth, 80), 0xff0099c5, 0xff003561);
+    m_background.DrawFrame(QRect(0, 0, kWidth, kHeight), 0xff000000, 2.0);
+}
+
+void MsgBox::OnBoxButton(MarkupText*, int parameter) {
+    if (parameter == 0) accept();
+    else reject();
+}
+
+void MsgBox::accept() { done(IDOK); }
+
+void MsgBox::reject() { done(IDCANCEL); }
+
+void MsgBox::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    m_background.Blit(painter, event->rect());
+    if (m_twoButtons) {
+        m_pFirstButton->DrawAt(painter, 16, 70, this, 0);
+        m_pSecondButton->DrawAt(painter, 83, 70, this, 0);
+    } else {
+        m_pFirstButton->DrawAt(painter, 50, 70, this, 0);
+    }
+    m_pTitleText->DrawAt(painter, 5, 5, this, 0);
+    m_pMessageText->DrawAt(painter, 10, 40, this, 0);
+    m_pCloseLink->DrawAt(painter, 110, 0, this, 0);
+}
+
+void MsgBox::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void MsgBox::mousePressEvent(QMouseEvent* event) { m_drag.Press(*this, *event); }
+
+void MsgBox::mouseMoveEvent(QMouseEvent* event) { m_drag.Move(*this, *event); }
+
+void MsgBox::mouseReleaseEvent(QMouseEvent* event) { m_drag.Release(*event); }
