@@ -21,8 +21,12 @@
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CheckDetialDlg.h"
 #include "client/ui/DownloadManagerMessages.h"
-#include "client/ui/GameSetDlg.h"
+#include "client/ui/GameDetailPanel.h"
 #include "client/ui/GameDownloadAddress.h"
+#include "client/ui/GameSetDlg.h"
+#include "client/ui/InfoScreen.h"
+#include "client/ui/ListDlg.h"
+#include "client/ui/ListItems.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
 #include "client/ui/MsgBox.h"
@@ -49,6 +53,10 @@ constexpr int kSearchLabel = 9;
 constexpr int kSettingsLabel = 10;
 constexpr int kSearchButton = 0;
 constexpr int kSettingsButton = 1;
+// The class of the day's newest games, shown first.
+constexpr int kNewestClass = 99;
+// "打开游戏"
+constexpr int kOpenGameLabel = 30;
 
 constexpr int kDownloadTickMs = 1000;
 constexpr int kResumeDelayMs = 10;
@@ -148,7 +156,10 @@ void CTavrin_ClientDlg::OnInitDialog() {
     m_pSearchEdit->setFrame(false);
     m_pSearchEdit->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; color: #1c2a36; border: none; }"));
 
-    // The list pane and the picture view are made here, before the threads start.
+    m_pListDlg = new ListDlg(this, Handle());
+    m_pListDlg->show();
+    m_pInfoScreen = new InfoScreen(this);
+    m_pInfoScreen->show();
     StartThreads();
     m_pQuitChannel = new QuitChannelListener(kTitle, Handle(), WM_CLIENT_QUIT, this);
     m_pQuitChannel->Listen();
@@ -227,7 +238,9 @@ void CTavrin_ClientDlg::CreatePanels() {
         bar->SetSubClasses(classId, info.subClassMap);
         m_subClassBars[classId] = std::move(bar);
     }
-    m_pTopBar->SelectClass(nullptr, 99);
+    m_pDetailPanel = std::make_unique<GameDetailPanel>(theApp.m_pSkin.get(), theApp.m_pUiText.get(), this, Handle(),
+                                                       m_pInfoScreen, theApp.m_strProgramFolder);
+    m_pTopBar->SelectClass(nullptr, kNewestClass);
 }
 
 const SubClassBar* CTavrin_ClientDlg::SubClassBarOf(int classId) const {
@@ -295,9 +308,17 @@ void CTavrin_ClientDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CTavrin_ClientDlg::LayOut(int cx, int cy) {
+    const SkinRect& L = theApp.m_pSkin->leftAreaMargins;
     const SkinRect& R = theApp.m_pSkin->rightPanelMargins;
+    if (m_pListDlg)
+        m_pListDlg->setGeometry(cx - R.left + 4, R.top + 76, R.left - R.right - 6, cy - R.bottom - R.top - 78);
     if (m_pSearchEdit) m_pSearchEdit->setGeometry(cx - R.left + 10, R.top + 15, 240, 22);
-    (void)cy;
+    if (m_pDetailPanel) {
+        m_pDetailPanel->Resize(cx, cy);
+        m_pDetailPanel->RefreshView();
+    }
+    if (m_pInfoScreen)
+        m_pInfoScreen->setGeometry(L.left + 1, L.top + 1, cx - L.right - L.left - 2, cy - L.bottom - L.top - 128);
 }
 
 void CTavrin_ClientDlg::paintEvent(QPaintEvent* event) {
@@ -305,6 +326,7 @@ void CTavrin_ClientDlg::paintEvent(QPaintEvent* event) {
     m_pBackground.Blit(painter, event->rect());
     if (m_pTopBar) m_pTopBar->Paint(painter);
     if (const auto bar = m_subClassBars.find(m_nClassId); bar != m_subClassBars.end()) bar->second->Paint(painter);
+    if (m_pDetailPanel) m_pDetailPanel->Paint(painter, this);
     const SkinRect& R = theApp.m_pSkin->rightPanelMargins;
     const int W = width();
     if (m_pSearchButton) m_pSearchButton->DrawAt(painter, W - R.left + 255, R.top + 15, this);
@@ -370,12 +392,14 @@ void CTavrin_ClientDlg::PostToDownloadManager(UINT message, WPARAM wParam, LPARA
 }
 
 void CTavrin_ClientDlg::Search() {
-    if (!m_pSearchEdit) return;
+    if (!m_pSearchEdit || !m_pListDlg) return;
     const std::wstring text = m_pSearchEdit->text().toStdWString();
     if (text.empty()) {
         ShowBox(L"Warning", L"请输入搜索关键词！");
         return;
     }
+    m_pListDlg->SetSearchText(text);
+    m_pTopBar->SetTabCounts(m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab, 1, m_pListDlg->GameCount());
 }
 
 void CTavrin_ClientDlg::ShowBox(const wchar_t* title, const std::wstring& text) const {
@@ -481,8 +505,6 @@ void CTavrin_ClientDlg::PostToSelf(UINT message, WPARAM wParam, LPARAM lParam) c
 
 namespace {
 
-constexpr int kNewestClass = 99;
-
 GameInfo* FindGame(int gameId) {
     const auto found = theApp.m_gameMap.find(std::to_string(gameId));
     return found == theApp.m_gameMap.end() ? nullptr : &found->second;
@@ -522,14 +544,24 @@ void CTavrin_ClientDlg::OnShowList(WPARAM wParam) {
     switch (HighWord(wParam)) {
     case LK_ONLINE:
         m_bOnlineList = true;
+        ShowList(false, LIST_SORT_ID);
         break;
     case LK_LOCAL:
         m_bOnlineList = false;
+        ShowList(true, LIST_SORT_DAWNDATE);
         break;
     default:
         break;
     }
     RefreshTabCounts();
+}
+
+void CTavrin_ClientDlg::ShowList(bool local, int sortType) {
+    if (m_pListDlg) m_pListDlg->ShowList(m_nClassId, m_nSubClassId, local, sortType, false);
+}
+
+void CTavrin_ClientDlg::SetDownloadState(int gameId, int status, int percent) {
+    if (m_pDetailPanel) m_pDetailPanel->SetDownloadState(gameId, status, percent);
 }
 
 void CTavrin_ClientDlg::RefreshTabCounts() {
@@ -620,12 +652,22 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
     case LA_RUN_RESULT:
         OnRunResult(gameId, HighWord(static_cast<WPARAM>(lParam)), LowWord(static_cast<WPARAM>(lParam)));
         break;
-    case LA_DELETED:
+    case LA_DELETED: {
+        const bool listed = m_pListDlg && m_pListDlg->IsListed(std::to_string(gameId));
+        if (listed && !m_bOnlineList)
+            ShowList(true, LIST_SORT_ID);
+        else if (!listed && m_bOnlineList)
+            ShowList(false, LIST_SORT_ID);
         RefreshTabCounts();
+        SetDownloadState(gameId, 0, 0);
+        // The unzip thread reports a game it could not end or remove; the user hears of it.
         if (LowWord(static_cast<WPARAM>(lParam)) != 0) ShowBox(kTitle, L"删除游戏文件失败！");
         break;
+    }
     case LA_LISTS_CHANGED:
+        ShowList(!m_bOnlineList, LIST_SORT_ID);
         RefreshTabCounts();
+        SetDownloadState(gameId, 0, 0);
         break;
     default:
         break;
@@ -634,7 +676,11 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
 
 void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed) {
     if (result > RR_STARTED) return;
-    if (failed == 0) return;
+    if (failed == 0) {
+        if (result == RR_STARTED && m_pDetailPanel)
+            m_pDetailPanel->SetButtonText(gameId, theApp.m_pUiText->Text(kOpenGameLabel), GameDetailPanel::kOpen);
+        return;
+    }
     switch (result) {
     case RR_ZIP_OPEN_FAILED: {
         MsgBox box(kTitle, L"打开压缩包失败,是否重新下载？", true);
@@ -655,7 +701,11 @@ void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed
     }
 }
 
-void CTavrin_ClientDlg::OnShowGame(WPARAM) {}
+void CTavrin_ClientDlg::OnShowGame(WPARAM wParam) {
+    if (!m_pDetailPanel) return;
+    const GameInfo* game = FindGame(static_cast<int>(HighWord(wParam)));
+    m_pDetailPanel->ShowGame(game ? *game : GameInfo());
+}
 
 void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
     const int gameId = static_cast<int>(HighWord(wParam));
@@ -668,9 +718,11 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
     switch (status) {
     case DL_STARTED:
         game->state = GS_CONNECTING;
+        SetDownloadState(gameId, 0, 0);
         break;
     case DL_TRANSFERRING:
         game->state = GS_DOWNLOADING;
+        SetDownloadState(gameId, 1, 0);
         break;
     case DL_NO_HEADERS:
     case DL_BAD_LENGTH:
@@ -693,7 +745,10 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
 
 void CTavrin_ClientDlg::OnGameProgress(WPARAM wParam, LPARAM lParam) {
     PostToDownloadManager(WM_GAME_PROGRESS, wParam, lParam);
-    if (HighWord(wParam) != 0) return;
+    if (const int gameId = static_cast<int>(HighWord(wParam)); gameId != 0) {
+        SetDownloadState(gameId, 1, static_cast<int>(HighWord(static_cast<WPARAM>(lParam))));
+        return;
+    }
     m_pTopBar->SetSpeed(std::to_string(LowWord(wParam)), TopBar::kDownloadCount);
     m_pTopBar->SetSpeed(std::to_string(LowWord(static_cast<WPARAM>(lParam))), TopBar::kSpeed);
 }
@@ -711,10 +766,18 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
     } else if (operation == OP_REMOVE && failed == 0) {
         game->state = GS_DOWNLOADED;
         game->dawndate = DownloadDate();
+        // The game leaves the online list, or joins the local list.
+        const bool listed = m_pListDlg && m_pListDlg->IsListed(game->id);
+        if (listed && m_bOnlineList)
+            ShowList(false, LIST_SORT_ID);
+        else if (!listed && !m_bOnlineList)
+            ShowList(true, LIST_SORT_DAWNDATE);
+        SetDownloadState(gameId, 0, 0);
         if (theApp.m_pSetInfo->autogame) PostToSelf(WM_LOCAL_GAME_ACTION, MakeParam(gameId, LA_RUN));
         RefreshTabCounts();
     } else if (operation == OP_REMOVE && failed == 1) {
         game->state = GS_NONE;
+        SetDownloadState(gameId, 0, 0);
     }
     PostToDownloadManager(WM_DOWNLOAD_CHANGED, wParam, lParam);
 }

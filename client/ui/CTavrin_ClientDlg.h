@@ -16,7 +16,10 @@
 
 class CheckDetialDlg;
 class DownControlThread;
+class GameDetailPanel;
 class GameSetDlg;
+class InfoScreen;
+class ListDlg;
 class MarkupText;
 class QLineEdit;
 class QSystemTrayIcon;
@@ -58,6 +61,8 @@ public:
 
     // What the tests look at.
     const TopBar* Bar() const { return m_pTopBar.get(); }
+    const ListDlg* List() const { return m_pListDlg; }
+    const GameDetailPanel* DetailPanel() const { return m_pDetailPanel.get(); }
     const SubClassBar* SubClassBarOf(int classId) const;
     int ClassId() const { return m_nClassId; }
     int SubClassId() const { return m_nSubClassId; }
@@ -119,6 +124,8 @@ private:
     void OnDownloadResult(WPARAM wParam, LPARAM lParam);
     void ResumeDownloads();
     void ShowAddRefusal(int result) const;
+    void ShowList(bool local, int sortType);
+    void SetDownloadState(int gameId, int status, int percent);
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam = 0) const;
 
     MessageWindow m_messages;
@@ -127,6 +134,9 @@ private:
     QSystemTrayIcon* m_pTray = nullptr;
     std::unique_ptr<TopBar> m_pTopBar;
     std::map<int, std::unique_ptr<SubClassBar>> m_subClassBars;
+    std::unique_ptr<GameDetailPanel> m_pDetailPanel;
+    ListDlg* m_pListDlg = nullptr;  // child windows, owned as children
+    InfoScreen* m_pInfoScreen = nullptr;
     std::unique_ptr<DownControlThread> m_pDownControlThread;
     std::unique_ptr<UnzipThread> m_pUnzipThread;
     QuitChannelListener* m_pQuitChannel = nullptr;
