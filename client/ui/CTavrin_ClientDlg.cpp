@@ -676,11 +676,11 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
 
 void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed) {
     if (result > RR_STARTED) return;
-    if (failed == 0) {
-        if (result == RR_STARTED && m_pDetailPanel)
-            m_pDetailPanel->SetButtonText(gameId, theApp.m_pUiText->Text(kOpenGameLabel), GameDetailPanel::kOpen);
-        return;
-    }
+    // The detail panel's button waits in "Loading" for the answer; after a failure too it offers
+    // the game again, so a failed start can be tried once more.
+    if (m_pDetailPanel)
+        m_pDetailPanel->SetButtonText(gameId, theApp.m_pUiText->Text(kOpenGameLabel), GameDetailPanel::kOpen);
+    if (failed == 0) return;
     switch (result) {
     case RR_ZIP_OPEN_FAILED: {
         MsgBox box(kTitle, L"打开压缩包失败,是否重新下载？", true);

@@ -17,6 +17,7 @@
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/GameDetailPanel.h"
 #include "client/ui/GameDownloadAddress.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
@@ -251,6 +252,24 @@ INSTANTIATE_TEST_SUITE_P(
         OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
                        [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Opening a local game whose files are gone: the unzip thread cannot open its archive, the
+// user is asked whether to download it again (no), and the button offers the game again.
+TEST_F(MainWindowTest, AFailedStartAsksAndGivesTheOpenButtonBack) {
+    theApp.m_gameMap["2"].state = GS_DOWNLOADED;
+    BoxAnswerer boxes(IDCANCEL);
+    CTavrin_ClientDlg window;
+    Open(window);
+    PostMessage(window.Handle(), WM_SHOW_GAME, MakeParam(2, 0), 0);
+    GuiTest::Pump();
+    ASSERT_EQ(window.DetailPanel()->ShownId(), "2");
+    GuiTest::Click(window, {590, 557});  // the action button at (R - 115, B - 44)
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return !boxes.Titles().empty(); }));
+    GuiTest::Pump();
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(ButtonText(window.DetailPanel()->ActionButton()), L"打开游戏");
+    EXPECT_EQ(State("2"), GS_DOWNLOADED);  // not downloaded again
+}
 
 TEST_F(MainWindowTest, MaximizeRestoreAndTheSmallestSize) {
     CTavrin_ClientDlg window;
