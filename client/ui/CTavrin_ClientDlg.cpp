@@ -30,6 +30,7 @@
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
 #include "client/ui/MsgBox.h"
+#include "client/ui/QuitSignals.h"
 #include "client/ui/SubClassBar.h"
 #include "client/ui/TopBar.h"
 #include "markup/GetSonicUI.h"
@@ -163,6 +164,8 @@ void CTavrin_ClientDlg::OnInitDialog() {
     StartThreads();
     m_pQuitChannel = new QuitChannelListener(kTitle, Handle(), WM_CLIENT_QUIT, this);
     m_pQuitChannel->Listen();
+    // Ctrl+C and the session's end take the updater's road: dialogs closed, states saved.
+    new QuitSignals([this] { PostToSelf(WM_CLIENT_QUIT, 0); }, this);
     CreatePanels();
 
     SetWindowShape(kMinWidth, kMinHeight);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -269,6 +270,14 @@ TEST_F(MainWindowTest, AFailedStartAsksAndGivesTheOpenButtonBack) {
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
     EXPECT_EQ(ButtonText(window.DetailPanel()->ActionButton()), L"打开游戏");
     EXPECT_EQ(State("2"), GS_DOWNLOADED);  // not downloaded again
+}
+
+TEST_F(MainWindowTest, TerminationSignalsEndTheClientItsRegularWay) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        CTavrin_ClientDlg window;
+        QTimer::singleShot(50, [signal] { std::raise(signal); });
+        EXPECT_EQ(window.DoModal(), IDOK) << signal;
+    }
 }
 
 TEST_F(MainWindowTest, MaximizeRestoreAndTheSmallestSize) {
