@@ -20,6 +20,7 @@ if [[ -n "${DISPLAY:-}" ]]; then
     exec "$client"
 fi
 screen=99
+while [[ -e /tmp/.X11-unix/X$screen || -e /tmp/.X$screen-lock ]]; do screen=$((screen + 1)); done
 auth=$(mktemp -t orbelle-xauth.XXXXXX)
 echo "No display: the client runs on the virtual screen :$screen (1280 x 800)."
 echo "Take a screenshot of it with:"
