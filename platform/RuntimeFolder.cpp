@@ -3,11 +3,17 @@
 #include <cstdio>
 #include <string>
 
+#include <QCryptographicHash>
 #include <QStandardPaths>
 
 #include "TextCodec.h"
 
 namespace RuntimeFolder {
+
+namespace {
+constexpr size_t kLongestName = 29;
+constexpr size_t kKeptOfLongName = 12;
+}  // namespace
 
 std::filesystem::path Path() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
@@ -28,6 +34,12 @@ std::filesystem::path FileFor(std::wstring_view name, std::string_view suffix) {
             std::snprintf(escape, sizeof escape, "%%%02X", c);
             encoded += escape;
         }
+    }
+    // Socket paths are short (108 bytes): a long name keeps its start and gains a digest of
+    // the whole, so it stays unique.
+    if (encoded.size() > kLongestName) {
+        const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(encoded), QCryptographicHash::Sha1);
+        encoded = encoded.substr(0, kKeptOfLongName) + "-" + digest.toHex().left(16).toStdString();
     }
     encoded += suffix;
     return folder / encoded;

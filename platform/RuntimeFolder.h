@@ -13,7 +13,8 @@ std::filesystem::path Path();
 
 // A file of the runtime folder named after a free text (a window title, a program name):
 // the text is kept readable, and every byte outside [A-Za-z0-9_-] is written %XX, so no
-// name can reach another folder. The suffix tells the kinds of file apart.
+// name can reach another folder. A long name is shortened to its start and a digest of
+// the whole. The suffix tells the kinds of file apart.
 std::filesystem::path FileFor(std::wstring_view name, std::string_view suffix);
 
 }  // namespace RuntimeFolder

@@ -20,6 +20,8 @@ constexpr char kHeadReferer[] = "http://www.example.org/";
 constexpr char kUpdaterReferer[] = "http://www.example.net/";
 
 constexpr long kHeadTimeoutSeconds = 5;
+// Larger blocks than libcurl's default mean fewer callbacks and writes per megabyte.
+constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 
@@ -178,6 +180,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);

@@ -20,11 +20,23 @@ const QColor kBarOutline(71, 135, 166);
 const QColor kFillTop(201, 255, 48);
 const QColor kFillBottom(129, 229, 30);
 
+QImage Blank(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QLinearGradient Vertical(qreal top, qreal bottom, const QColor& from, const QColor& to) {
+    QLinearGradient gradient(0, top, 0, bottom);
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    return gradient;
+}
+
 // 123 x 57, cut by the window into corners, stretched edges and a body: a title band of
 // 25 rows over the body colour, a near-black outline with rounded top corners.
 QImage DrawSkin() {
-    QImage image(123, 57, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Blank(123, 57);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath outline;
@@ -39,10 +51,7 @@ QImage DrawSkin() {
     inside.addRect(QRectF(1, 20, 121, 36));
     painter.setClipPath(inside);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    QLinearGradient title(0, 1, 0, 24);
-    title.setColorAt(0, kTitleTop);
-    title.setColorAt(1, kBody);
-    painter.fillRect(QRect(1, 1, 121, 24), title);
+    painter.fillRect(QRect(1, 1, 121, 24), Vertical(1, 24, kTitleTop, kBody));
     painter.fillRect(QRect(1, 1, 121, 1), kHighlight);
     painter.fillRect(QRect(1, 24, 121, 1), kTitleRule);
     painter.fillRect(QRect(1, 25, 121, 31), kBody);
@@ -51,30 +60,22 @@ QImage DrawSkin() {
 
 // 10 x 14: a track with a one-pixel outline, and the green fill column at x 3.
 QImage DrawBar() {
-    QImage image(10, 14, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Blank(10, 14);
     QPainter painter(&image);
     painter.fillRect(QRect(2, 2, 6, 10), QColor(0, 0, 0, 64));
     painter.setPen(kBarOutline);
     painter.drawRect(QRect(1, 1, 7, 11));
-    QLinearGradient fill(0, 3, 0, 11);
-    fill.setColorAt(0, kFillTop);
-    fill.setColorAt(1, kFillBottom);
-    painter.fillRect(QRect(3, 3, 1, 8), fill);
+    painter.fillRect(QRect(3, 3, 1, 8), Vertical(3, 11, kFillTop, kFillBottom));
     return image;
 }
 
 // 64 x 64: an upward arrow on the skin's colours.
 QImage DrawIcon() {
-    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    QImage image = Blank(64, 64);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient back(0, 2, 0, 62);
-    back.setColorAt(0, kTitleTop);
-    back.setColorAt(1, kBody);
     painter.setPen(QPen(kOutline, 2));
-    painter.setBrush(back);
+    painter.setBrush(Vertical(2, 62, kTitleTop, kBody));
     painter.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
     QPainterPath arrow;
     arrow.moveTo(32, 12);
@@ -85,11 +86,7 @@ QImage DrawIcon() {
     arrow.lineTo(25, 32);
     arrow.lineTo(14, 32);
     arrow.closeSubpath();
-    QLinearGradient green(0, 12, 0, 52);
-    green.setColorAt(0, kFillTop);
-    green.setColorAt(1, kFillBottom);
-    painter.setPen(Qt::NoPen);
-    painter.fillPath(arrow, green);
+    painter.fillPath(arrow, Vertical(12, 52, kFillTop, kFillBottom));
     return image;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpText.h"
@@ -17,6 +18,16 @@ const std::string kFile = [] {
     return bytes;
 }();
 
+const std::string kMarkedLastModified = "Tue,15Dec202608:00:00GMT\r";  // as the marker keeps it
+
+// A day list whose answer breaks off: stalls or drops the connection after a few bytes.
+HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dropAfter) {
+    HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
+    reply.stallAfter = stallAfter;
+    reply.dropAfter = dropAfter;
+    return reply;
+}
+
 // Short limits so that a stalled server is given up quickly.
 const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
 
@@ -28,6 +39,12 @@ protected:
         return http.DownloadFile(Local(name), server.Url("file/ico/1.jpg"));
     }
     std::string Marker() const { return folder.Read("ico/1.txt"); }
+    // The first bytes of the file with the marker of the server's current file.
+    void WritePart(size_t bytes) const {
+        folder.Write("ico/1.jpg", kFile.substr(0, bytes));
+        std::string lastModified = kMarkedLastModified;
+        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    }
     bool Exists(const char* name) const { return std::filesystem::exists(folder.Path() / name); }
 
     TempFolder folder;
@@ -59,9 +76,7 @@ TEST_F(HttpTextScripted, WithoutLastModifiedAPartialFileStillResumes) {
 }
 
 TEST_F(HttpTextScripted, ARangeAnsweredWith200StartsTheFileAgain) {
-    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(3000);
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, kFile);
         reply.status = 200;  // the range is ignored
@@ -86,9 +101,7 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        folder.Write("ico/1.jpg", kFile.substr(0, 100));
-        std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+        WritePart(100);
         ScriptedHttpServer server([&](const HttpRequest& request) {
             int status = request.method == "HEAD" ? c.headStatus : c.getStatus;
             if (status == 200) return HttpReply::ForFile(request, kFile);
@@ -106,9 +119,7 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
 }
 
 TEST_F(HttpTextScripted, ARangeAnsweredFromAnotherPositionIsRefused) {
-    folder.Write("ico/1.jpg", kFile.substr(0, 3000));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(3000);
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpRequest fromStart = request;
         if (request.method == "GET") fromStart.headers = {{"Range", "bytes=0-"}};
@@ -127,9 +138,7 @@ TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
         reply.headers.emplace_back("content-length", std::to_string(reply.body.size()));
         return reply;
     });
-    folder.Write("ico/1.jpg", kFile.substr(0, 500));
-    std::string lastModified = "Tue,15Dec202608:00:00GMT\r";
-    ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+    WritePart(500);
     EXPECT_EQ(Download(server), 0);
     EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=500-20000");
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
@@ -143,13 +152,9 @@ TEST_F(HttpTextScripted, AStalledServerIsGivenUp) {
     });
     EXPECT_EQ(Download(server), -1);
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 4000));
-    EXPECT_EQ(Marker(), "##Tue,15Dec202608:00:00GMT\r##");
+    EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
 
-    server.SetScript([](const HttpRequest&) {
-        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
-        reply.stallAfter = 0;
-        return reply;
-    });
+    server.SetScript([](const HttpRequest&) { return BrokenList(0, std::nullopt); });
     HttpText http(HttpText::Program::Client, kQuickLimits);
     EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
 
@@ -168,11 +173,7 @@ TEST_F(HttpTextScripted, AConnectionDroppedMidBodyLeavesAResumablePart) {
     EXPECT_EQ(folder.Read("ico/1.jpg").size(), 7000u);
 
     HttpText http(HttpText::Program::Client, kQuickLimits);
-    server.SetScript([](const HttpRequest&) {
-        HttpReply reply = HttpReply::Status(200, "OK", "<gamelist></gamelist>");
-        reply.dropAfter = 10;
-        return reply;
-    });
+    server.SetScript([](const HttpRequest&) { return BrokenList(std::nullopt, 10); });
     EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a cut body is not the list";
 
     server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
@@ -221,4 +222,11 @@ TEST(HttpTextGet, ADayListLosesNothingThatCanBeRead) {
         HttpText http;
         EXPECT_EQ(http.Get(server.Url("file/cls/3.xml")), c.expected) << c.name;
     }
+}
+
+TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
+    ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
+    for (const HttpRequest& request : server.Requests()) EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
 }

@@ -110,15 +110,17 @@ TEST_F(QuitChannelTest, OneLiveListenerPerTitleAndAStaleSocketIsReplaced) {
 
 TEST_F(QuitChannelTest, TitlesNeverLeaveTheRuntimeFolder) {
     std::vector<std::unique_ptr<QuitChannelListener>> listeners;
-    for (const wchar_t* title : {L"../../x", L"a/b", L"..", L"升级 程序"}) {
+    const std::wstring longTitle(300, L'x');
+    for (const wchar_t* title : {L"../../x", L"a/b", L"..", L"升级 程序", longTitle.c_str()}) {
         std::filesystem::path path = QuitChannel::SocketPath(title);
         EXPECT_EQ(path.parent_path(), RuntimeFolder::Path()) << path;
         listeners.push_back(std::make_unique<QuitChannelListener>(title, m_window.Handle(), kQuit));
         ASSERT_TRUE(listeners.back()->Listen()) << path;
         EXPECT_TRUE(QuitChannel::PostToWindow(title, kQuit));
     }
-    EXPECT_TRUE(PumpUntil([&] { return m_window.Messages().size() == 4; }));
+    EXPECT_TRUE(PumpUntil([&] { return m_window.Messages().size() == 5; }));
     EXPECT_NE(QuitChannel::SocketPath(L"a/b"), QuitChannel::SocketPath(L"a%2Fb"));
+    EXPECT_NE(QuitChannel::SocketPath(longTitle), QuitChannel::SocketPath(longTitle + L"y"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
@@ -65,8 +66,11 @@ HttpReply HttpReply::ForFile(const HttpRequest& request, const std::string& byte
     reply.headers.emplace_back("Accept-Ranges", "bytes");
     reply.body = bytes;
     std::string range = request.Header("Range");
-    if (range.rfind("bytes=", 0) == 0) {
-        size_t from = std::stoull(range.substr(6));
+    size_t from = 0;
+    const char* start = range.data() + std::min<size_t>(6, range.size());
+    // A range that is not "bytes=FROM-..." is ignored, as real servers do: the whole file.
+    if (range.rfind("bytes=", 0) == 0 &&
+        std::from_chars(start, range.data() + range.size(), from).ec == std::errc()) {
         if (from >= bytes.size() && !bytes.empty()) {
             reply = Status(416, "Range Not Satisfiable");
             reply.headers.emplace_back("Content-Range", "bytes */" + std::to_string(bytes.size()));

@@ -60,23 +60,36 @@ std::string Url(std::string_view path) { return Setting("ORBELLE_TEST_CONTENT_SE
 
 std::filesystem::path Root() { return Setting("ORBELLE_TEST_CONTENT_ROOT"); }
 
-std::vector<LoggedRequest> Requests(const std::function<bool(const std::string& uri)>& filter) {
-    // nginx logs a request once its answer is out, and its one worker answers in turn, so
-    // a request made now is logged after everything answered before it.
+namespace {
+
+// Everything answered until now: nginx logs a request once its answer is out, and its one
+// worker answers in turn, so a request made now is logged after everything before it.
+std::vector<LoggedRequest> LogUntilNow() {
     static int count = 0;
     const std::string sentinel = "/?sentinel=" + std::to_string(getpid()) + "-" + std::to_string(++count);
     Head(sentinel);
     for (int attempt = 0; attempt < 500; ++attempt) {
         std::vector<LoggedRequest> lines = ReadLog();
-        for (const LoggedRequest& line : lines) {
-            if (line.uri != sentinel) continue;
-            std::erase_if(lines, [&](const LoggedRequest& l) { return !filter(l.uri); });
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].uri != sentinel) continue;
+            lines.resize(i);
             return lines;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ADD_FAILURE() << "the content server did not log " << sentinel;
     return {};
+}
+
+}  // namespace
+
+size_t LogMark() { return LogUntilNow().size(); }
+
+std::vector<LoggedRequest> Requests(const std::function<bool(const std::string& uri)>& filter, size_t mark) {
+    std::vector<LoggedRequest> lines = LogUntilNow();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(mark, lines.size())));
+    std::erase_if(lines, [&](const LoggedRequest& line) { return !filter(line.uri); });
+    return lines;
 }
 
 }  // namespace TestContentServer

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -69,8 +70,8 @@ protected:
         return count;
     }
 
-    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
-    std::string HandOver(const char* mode) {
+    // A program folder with a running stand-in client that obeys or stays.
+    void StartStandIn(const char* mode) {
         std::filesystem::copy_file(STANDIN_CLIENT_PATH, folder.Path() / "Tavrin_Client");
         folder.Write("standin-mode", mode);
         folder.Write("standin-title", Title());
@@ -79,7 +80,11 @@ protected:
         WriteConfig();
         EXPECT_TRUE(Processes::StartDetached(folder.Path() / "Tavrin_Client", {}, folder.Path()));
         EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
+    }
 
+    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
+    std::string HandOver(const char* mode) {
+        StartStandIn(mode);
         CNovaliftApp app(folder.WideFolder());
         EXPECT_TRUE(app.LoadLocalConfig());
         EXPECT_TRUE(app.CheckForUpdates());
@@ -130,6 +135,25 @@ TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
 }
 
+TEST_F(NovaliftDlgTest, EscWhileWaitingForTheClientEndsTheUpdaterWithoutARestart) {
+    StartStandIn("obey");
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    ASSERT_TRUE(app.CheckForUpdates());
+    ClientHandOver::Timings slowCheck = kQuickTimings;
+    slowCheck.firstCheck = std::chrono::hours(1);
+    CNovaliftDlg dialog(app, slowCheck);
+    // Esc once the client has been asked to quit.
+    QTimer::singleShot(0, [&] {
+        PumpUntil([&] { return Log().find("quit") != std::string::npos; });
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &escape);
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(folder.Read("data.txt"), "old data");
+    EXPECT_EQ(Count(Log(), "started"), 1u) << Log();
+}
+
 TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
     list = UpdateListXml({{"a.bin", server.Url("files/a"), Md5Of("a"), "10240"},
                           {"b.bin", server.Url("files/b"), Md5Of("b"), "10240"}});
@@ -141,6 +165,12 @@ TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
     never.closeDelay = std::chrono::hours(1);
     CNovaliftDlg dialog(app, never);
     EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Title()) + QStringLiteral("升级程序"));
+    // The window's shape: rounded top corners, square bottom ones, nothing cut out between.
+    const QRegion shape = dialog.mask();
+    for (QPoint inside : {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
+        EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(349, 0)));
     dialog.show();
     PostMessage(dialog.Handle(), WM_UPDATE_PROGRESS, 10240, 0);
     QApplication::sendPostedEvents();

@@ -16,6 +16,7 @@ TEST(UpdateEntryPath, NormalisesPlainRelativePathsAndRefusesTheRest) {
         {L"game/1/./x", L"game/1/x"},
         {L"升级/文件.txt", L"升级/文件.txt"},
         {L"..a/b..", L"..a/b.."},
+        {L"notes/v2:final.txt", L"notes/v2:final.txt"},
         {L"", nullptr},
         {L".", nullptr},
         {L"../outside", nullptr},
@@ -25,6 +26,7 @@ TEST(UpdateEntryPath, NormalisesPlainRelativePathsAndRefusesTheRest) {
         {L"\\etc\\passwd", nullptr},
         {L"C:\\Windows\\x.dll", nullptr},
         {L"C:x.dll", nullptr},
+        {L"d:/x.dll", nullptr},
         {L"ico/", nullptr},
     };
     for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The worker: downloads beside the targets, checks them, and commits all or nothing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 
 #include <sys/stat.h>
@@ -62,8 +63,10 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
     chmod((folder.Path() / "Tavrin_Client").c_str(), 0755);
     folder.Write("a.txt", "old a");
     const std::string big(1 << 20, 'x');
-    WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big),
-                            Serve("data/new/b.txt", "a file in a new folder")});
+    // A digest listed in upper case names the same file.
+    ListedFile upperCase = Serve("data/new/b.txt", "a file in a new folder");
+    for (char& c : upperCase.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big), upperCase});
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{
                            {"Tavrin_Client", "new client"}, {"a.txt", big}, {"data/new/b.txt", "a file in a new folder"}}));
@@ -113,8 +116,27 @@ TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
                            {"a.txt", "old a"}, {"b.txt/inside", "in the way"}, {"c.txt", "old c"}}));
 }
 
-TEST_F(UpdateWorkerTest, AnEmptyListIsNoSuccess) {
+TEST_F(UpdateWorkerTest, AnEmptyOrUnreadableListIsNoSuccess) {
     EXPECT_EQ(Update({}), 0u);
+    window.Clear();
+    folder.Write("XMLUpdate.xml", "<root><File>");
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    EXPECT_FALSE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    worker.m_hNotifyWnd = window.Handle();
+    worker.UpdateWorkerProc();
+    ASSERT_EQ(window.MessagesOf(WM_UPDATE_FINISHED).size(), 1u);
+    EXPECT_EQ(window.MessagesOf(WM_UPDATE_FINISHED).front().wParam, 0u);
+}
+
+TEST_F(UpdateWorkerTest, OnceTheCommitBeganACancelIsRefused) {
+    folder.Write("XMLUpdate.xml", UpdateListXml({Serve("a.txt", "new a")}));
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    worker.m_hNotifyWnd = window.Handle();
+    worker.UpdateWorkerProc();
+    EXPECT_TRUE(worker.IsCommitting());
+    EXPECT_FALSE(worker.Cancel());
+    EXPECT_EQ(folder.Read("a.txt"), "new a");
 }
 
 TEST_F(UpdateWorkerTest, ACancelBeforeTheCommitReplacesNothing) {

@@ -104,7 +104,10 @@ bool ContentGenerator::WriteProgramFolder() const {
             }
         }
     }
-    if (!list.Save(m_options.program / "gamelist.xml")) {
+    // A catalogue the client already wrote back (with the user's game states) is kept.
+    const std::filesystem::path catalogue = m_options.program / "gamelist.xml";
+    if (std::filesystem::exists(catalogue, error)) return true;
+    if (!list.Save(catalogue)) {
         std::fprintf(stderr, "content generator: cannot write the starting gamelist.xml\n");
         return false;
     }

@@ -18,7 +18,8 @@ struct GeneratorOptions {
 
 // Writes the demo content tree: every game's archive ("download/ID/1000/ID.zip"), icon and
 // pictures ("file/ico/...", "file/pic/..."), the day lists ("file/cls/DAY.xml"), and the
-// starting "gamelist.xml" with its icons and pictures in the program folder.
+// starting "gamelist.xml" (unless the program folder has one) with its icons and pictures
+// in the program folder.
 class ContentGenerator {
 public:
     explicit ContentGenerator(GeneratorOptions options);

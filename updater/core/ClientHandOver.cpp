@@ -9,10 +9,19 @@
 #include "platform/TextCodec.h"
 
 ClientHandOver::ClientHandOver(Client client, Timings timings, QObject* parent)
-    : QObject(parent), m_client(std::move(client)), m_timings(timings) {
-    std::error_code error;
-    m_clientImage = std::filesystem::weakly_canonical(Files::FromWide(m_client.programFolder + m_client.exeName), error);
+    : QObject(parent), m_client(std::move(client)), m_clientImage(ClientImage(m_client)), m_timings(timings) {
     m_timer.setSingleShot(true);
+}
+
+std::filesystem::path ClientHandOver::ClientImage(const Client& client) {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(Files::FromWide(client.programFolder), error);
+    const std::string name = TextCodec::WideToUtf8(client.exeName);
+    if (std::filesystem::exists(folder / name, error)) return folder / name;
+    // The configuration may write the name in other letter case than the file has.
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (LowerAscii(entry.path().filename().string()) == LowerAscii(name)) return entry.path();
+    return folder / name;
 }
 
 void ClientHandOver::Start() { Schedule(m_timings.closeDelay, &ClientHandOver::RequestMainWindowQuit); }
@@ -61,7 +70,7 @@ bool ClientHandOver::IsClientRunning() const {
 bool ClientHandOver::CheckClientProcess(const Processes::ProcessEntry& process) const {
     // Another installation's client holds none of this folder's files: it is left alone.
     if (process.image.parent_path() != m_clientImage.parent_path()) return false;
-    if (LowerAscii(TextCodec::WideToUtf8(m_client.exeName)) != LowerAscii(process.image.filename().string()))
+    if (LowerAscii(m_clientImage.filename().string()) != LowerAscii(process.image.filename().string()))
         return false;
     if (m_nWaitTicks > kChecksBeforeKill) Processes::Kill(process.pid);
     return true;

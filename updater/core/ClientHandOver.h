@@ -52,6 +52,8 @@ private:
     void BeginWaiting();
     void WaitTick();
     void Schedule(std::chrono::milliseconds delay, void (ClientHandOver::*step)());
+    // The client's executable in the program folder, found without regard to letter case.
+    static std::filesystem::path ClientImage(const Client& client);
 
     Client m_client;
     std::filesystem::path m_clientImage;

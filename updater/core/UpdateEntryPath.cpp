@@ -13,7 +13,9 @@ std::optional<std::wstring> Normalise(std::wstring_view path) {
     for (wchar_t& c : text)
         if (c == L'\\') c = L'/';
     if (text.empty() || text.front() == L'/' || text.back() == L'/') return std::nullopt;
-    if (text.find(L':') != std::wstring::npos) return std::nullopt;  // drive letters and streams
+    const bool driveLetter = text.size() >= 2 && text[1] == L':' &&
+                             ((text[0] >= L'A' && text[0] <= L'Z') || (text[0] >= L'a' && text[0] <= L'z'));
+    if (driveLetter) return std::nullopt;
     std::vector<std::wstring> parts;
     size_t start = 0;
     while (start <= text.size()) {

@@ -114,7 +114,11 @@ bool UpdateFileItem::ReplaceFile() {
     if (std::filesystem::exists(status)) {
         // Only plain files are replaced; a folder or a link in the way stops the commit.
         if (!std::filesystem::is_regular_file(status)) return false;
-        if (std::rename(target.c_str(), BackupPath().c_str()) != 0) return false;
+        // A second name for the old file keeps it; the rename below then swaps the new one in
+        // at once, so the target is never missing. Without hard links it is moved aside.
+        const std::filesystem::path backup = BackupPath();
+        std::filesystem::remove(backup, error);
+        if (link(target.c_str(), backup.c_str()) != 0 && std::rename(target.c_str(), backup.c_str()) != 0) return false;
         m_bBackedUp = true;
     }
     if (std::rename(TempPath().c_str(), target.c_str()) != 0) return false;

@@ -1,5 +1,6 @@
 #include "CNovaliftDlg.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -83,7 +84,7 @@ void CNovaliftDlg::OnInitDialog() {
     shape.setFillRule(Qt::WindingFill);
     shape.addRoundedRect(QRectF(0, 0, kWidth, kHeight), 4.5, 4.5);
     shape.addRect(QRectF(0, 100, kWidth, kHeight - 100));
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    setMask(QRegion(shape.toFillPolygon().toPolygon(), Qt::WindingFill));
 
     m_pSkinImage = LoadPngImage(130);
     m_pBarImage = LoadPngImage(131);
@@ -128,6 +129,7 @@ void CNovaliftDlg::OnUpdateFinished(WPARAM complete) {
         m_strStatus = QStringLiteral("升级成功");
         repaint();
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("升级"), QStringLiteral("升级成功"), QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     }
     m_handOver.StartClient();

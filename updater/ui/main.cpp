@@ -1,6 +1,7 @@
 // Novalift: keeps the program folder current and hands it back to the client.
 // Configuration, update check, the user's answer, then the progress window.
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include "CNovaliftDlg.h"
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     QMessageBox question(QMessageBox::NoIcon, QStringLiteral("升级提示"),
                          QStringLiteral("发现 %1 有新版本，是否升级？").arg(QString::fromStdWString(theApp.m_strWindowName)),
                          QMessageBox::Yes | QMessageBox::No);
+    question.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+    question.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     if (question.exec() == QMessageBox::No) return 0;
 
     CNovaliftDlg dialog(theApp);

@@ -1,0 +1,291 @@
+// The start-up loader against the real content server and, for paths no well-kept server
+// sends, against a scripted one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+#include "client/core/ClientTables.h"
+#include "client/core/ContentServer.h"
+#include "client/core/GameListFiles.h"
+#include "client/core/InstallDate.h"
+#include "client/core/LoaderMessages.h"
+#include "client/core/LoadingTd.h"
+#include "client/core/MediaPath.h"
+#include "client/core/SplashMessages.h"
+#include "client/core/TextEncoding.h"
+#include "client/core/XmlData.h"
+#include "platform/Files.h"
+#include "platform/InstallRecord.h"
+#include "platform/TextCodec.h"
+#include "RecordingSink.h"
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "TestContentServer.h"
+
+namespace {
+
+struct Stage {
+    unsigned stage;
+    unsigned kind;
+    LPARAM lParam;
+    bool operator==(const Stage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Stage& s) {
+    return out << "{" << s.stage << "," << s.kind << "," << s.lParam << "}";
+}
+
+// One start of the loader in a fresh program folder, which is made the current directory
+// as start-up does.
+class LoaderStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+        previous = std::filesystem::current_path();
+        std::filesystem::current_path(program.Path());
+        tables.m_strProgramFolder = program.WideFolder();
+        tables.m_pSetInfo = std::make_unique<SetInfo>();
+        ContentServer::SetBaseAddress(TestContentServer::Url());
+    }
+    void TearDown() override { std::filesystem::current_path(previous); }
+
+    // The day's list the loader asks for is the one of that many days after the install.
+    void InstallDaysAgo(int days) const {
+        const std::time_t install = std::time(nullptr) - days * 86400 - 3600;
+        ASSERT_TRUE(InstallRecord::WriteValue(L"Installdate", LocalToWide(FormatInstallDate(install))));
+    }
+
+    std::vector<Stage> Run() {
+        logMark = TestContentServer::LogMark();
+        LoadingTd loader(tables);
+        loader.SetNotifyWindow(splash.Handle());
+        loader.Start();
+        loader.PostThreadMessage(WM_START_LOAD, 0, 0);
+        EXPECT_TRUE(splash.WaitUntil([](const std::vector<Message>& messages) {
+            return !messages.empty() && HighWord(messages.back().wParam) == kStageDone;
+        }));
+        std::vector<Stage> stages;
+        for (const Message& m : splash.MessagesOf(WM_LOAD_STAGE))
+            stages.push_back({HighWord(m.wParam), LowWord(m.wParam), m.lParam});
+        return stages;
+    }
+
+    GameMap ServedList(int day) const {
+        GameMap games;
+        XmlData(program.WideFolder())
+            .LoadGameListText(Utf8ToWide(*Files::ReadWholeFile(TestContentServer::Root() / "file/cls" /
+                                                                (std::to_string(day) + ".xml"))),
+                              games, WindowHandle());
+        return games;
+    }
+
+    static std::vector<Stage> Plain(std::initializer_list<unsigned> numbers) {
+        std::vector<Stage> stages;
+        for (unsigned n : numbers) stages.push_back({n, 0, 0});
+        return stages;
+    }
+
+    TempFolder program;
+    TempFolder config;
+    ClientTables tables;
+    RecordingSink splash;
+    std::filesystem::path previous;
+    size_t logMark = 0;
+};
+
+}  // namespace
+
+TEST_F(LoaderStart, NewGamesAreMergedAndTheirPicturesFetchedInOrder) {
+    const int day = 40;
+    InstallDaysAgo(day);
+    const GameMap served = ServedList(day);
+    ASSERT_EQ(served.size(), 9u);
+
+    std::vector<Stage> expected = Plain({1, 11, 21, 22, 13, 14, 23});
+    for (unsigned i = 1; i <= served.size(); ++i)
+        expected.push_back({24, 0, static_cast<LPARAM>(MakeParam(static_cast<unsigned>(served.size()), i))});
+    for (const Stage& s : Plain({15, 31, 100})) expected.push_back(s);
+    EXPECT_EQ(Run(), expected);
+
+    std::vector<std::string> expectedUris = {"/file/cls/40.xml"};
+    for (const auto& [id, game] : served) {
+        std::vector<std::string> media = {game.icopic};
+        media.insert(media.end(), game.piclist.begin(), game.piclist.end());
+        for (const std::string& path : media) {
+            const std::string relative = *MediaPath(path);
+            expectedUris.push_back("/file/" + relative);
+            expectedUris.push_back("/file/" + relative);
+            EXPECT_EQ(program.Read(relative), *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
+        }
+    }
+    const std::set<std::string> ours(expectedUris.begin(), expectedUris.end());
+    std::vector<std::string> uris;
+    std::vector<std::string> methods;
+    for (const auto& request : TestContentServer::Requests([&](const std::string& uri) { return ours.contains(uri); }, logMark)) {
+        uris.push_back(request.uri);
+        methods.push_back(request.method);
+    }
+    EXPECT_EQ(uris, expectedUris);
+    ASSERT_EQ(methods.size(), expectedUris.size());
+    for (size_t i = 1; i < methods.size(); ++i) EXPECT_EQ(methods[i], i % 2 ? "HEAD" : "GET") << uris[i];
+
+    EXPECT_EQ(tables.m_gameMap.size(), served.size());
+    GameMap saved;
+    XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
+    EXPECT_EQ(saved.size(), served.size());
+    ASSERT_TRUE(tables.m_classMap.contains("99"));
+    EXPECT_EQ(tables.m_classMap["99"].subClassMap["99"].gameNameMap.size(), served.size());
+    EXPECT_NE(tables.m_pUiText, nullptr);
+}
+
+TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
+    const int day = 140;
+    InstallDaysAgo(day);
+    GameMap known = ServedList(day);
+    GameInfo& downloaded = known.begin()->second;
+    downloaded.name = "catalogue's own name";
+    downloaded.state = GS_DOWNLOADED;
+    program.Write("download/" + downloaded.id + ".zip", "zip");
+    ASSERT_TRUE(SaveGameList(known, program.WideFolder() + L"gamelist.xml"));
+    const std::string before = program.Read("gamelist.xml");
+    program.Write("DownLog.xml", "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
+    program.Write("set.xml", "<set><maxnum>3</maxnum></set>");
+
+    EXPECT_EQ(Run(), Plain({1, 11, 13, 14, 21, 22, 13, 14, 15, 31, 100}));
+
+    EXPECT_EQ(program.Read("gamelist.xml"), before);
+    EXPECT_EQ(tables.m_gameMap.at(downloaded.id).name, "catalogue's own name");
+    EXPECT_EQ(tables.m_gameMap.at(downloaded.id).dawndate, "2026-12-01 10:00:00");
+    EXPECT_EQ(tables.m_classMap["99"].subClassMap["99"].gameNameMap.size(), known.size());
+    EXPECT_FALSE(std::filesystem::exists(program.Path() / "ico" / (known.rbegin()->first + ".jpg")));
+    const auto media = TestContentServer::Requests([&](const std::string& uri) {
+        return uri.starts_with("/file/ico/" + known.rbegin()->first);
+    }, logMark);
+    EXPECT_TRUE(media.empty());
+}
+
+TEST_F(LoaderStart, AnUnreachableServerStillEndsTheStart) {
+    InstallDaysAgo(240);
+    { ScriptedHttpServer gone([](const HttpRequest&) { return HttpReply::Status(500, "Gone"); });
+      ContentServer::SetBaseAddress(gone.Url()); }
+
+    EXPECT_EQ(Run(), Plain({1, 11, 21, 22, 15, 31, 100}));
+    EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
+    ASSERT_TRUE(tables.m_classMap.contains("99"));
+    EXPECT_EQ(tables.m_classMap["99"].subClassMap.size(), 1u);
+    EXPECT_TRUE(tables.m_classMap["99"].subClassMap["99"].gameNameMap.empty());
+}
+
+TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
+    std::filesystem::create_directories(config.Path() / "outside");
+    std::filesystem::create_directories(program.Path() / "pic");
+    std::filesystem::create_directory_symlink(config.Path() / "outside", program.Path() / "pic" / "link");
+    auto game = [](int id, const std::string& icon, const std::string& pictures) {
+        return "<game id=\"" + std::to_string(id) + "\" name=\"g\" srcname=\"s\"><cominfo></cominfo><intro/>"
+               "<detailintro/><playskill/><icopic>" + icon + "</icopic><piclist>" + pictures + "</piclist></game>";
+    };
+    const std::string list =
+        "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><gamelist>" +
+        game(7, "ico\\7.jpg", "pic\\sub\\7_1.jpg##..\\..\\evil.jpg##/etc/evil.jpg##C:\\evil.jpg##pic/../../evil.jpg##") +
+        game(8, "ico\\..\\..\\evil8.jpg", "pic\\link\\evil9.jpg##ico##") +
+        game(9, "pic\\deep\\er\\9.jpg", "") + "</gamelist>";
+    ScriptedHttpServer server([&](const HttpRequest& request) {
+        if (request.target.starts_with("/file/cls/")) return HttpReply::Status(200, "OK", list);
+        return HttpReply::ForFile(request, "picture of " + request.target);
+    });
+    ContentServer::SetBaseAddress(server.Url());
+
+    std::vector<Stage> stages = Run();
+    std::vector<LPARAM> counts;
+    for (const Stage& s : stages)
+        if (s.stage == 24) counts.push_back(s.lParam);
+    EXPECT_EQ(counts, (std::vector<LPARAM>{3 << 16 | 1, 3 << 16 | 2, 3 << 16 | 3}));
+
+    std::vector<std::string> targets;
+    for (const HttpRequest& request : server.Requests())
+        if (request.method == "GET" && !request.target.starts_with("/file/cls/")) targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/file/ico/7.jpg", "/file/pic/sub/7_1.jpg", "/file/pic/deep/er/9.jpg"}));
+    EXPECT_EQ(program.Read("pic/sub/7_1.jpg"), "picture of /file/pic/sub/7_1.jpg");
+    EXPECT_EQ(program.Read("pic/deep/er/9.jpg"), "picture of /file/pic/deep/er/9.jpg");
+    EXPECT_TRUE(std::filesystem::is_empty(config.Path() / "outside"));
+    auto noEvil = [](const std::filesystem::path& path) {
+        EXPECT_EQ(path.filename().string().find("evil"), std::string::npos) << path;
+    };
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path())) noEvil(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path())) noEvil(entry.path());
+}
+
+TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {
+    const std::time_t install = *ParseInstallDate("2026-03-10 12:00:00");
+    struct Case {
+        std::time_t now;
+        int day;
+    } cases[] = {
+        {install, 0},
+        {install + 86400, 1},
+        {install + 364 * 86400, 364},
+        {install + 365 * 86400, 0},
+        {install - 86400, 1},  // an install date in the future counts backwards
+    };
+    for (const Case& c : cases) EXPECT_EQ(DayNumber(c.now, install), c.day) << c.now - install;
+    EXPECT_EQ(DayNumber(*ParseInstallDate("2026-01-01 10:00:00"), std::nullopt), 0);
+    EXPECT_EQ(DayNumber(*ParseInstallDate("2024-12-31 10:00:00"), std::nullopt), 365);
+}
+
+TEST(InstallDate, ReadFromTheInstallRecord) {
+    TempFolder config;
+    setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    std::time_t time = 0;
+    EXPECT_FALSE(ReadInstallDate(time)) << "no record";
+    struct Case {
+        std::wstring value;
+        bool readable;
+    } cases[] = {
+        {L"2026-12-15 08:00:00", true},
+        {L"2026-1-5 8:0:0", true},
+        {L"2026-13-01 00:00:00", false},
+        {L"1899-12-31 00:00:00", false},
+        {L"2026-12-15", false},
+        {L"garbage", false},
+        {L"2026-12-15 08:00:00" + std::wstring(300, L' '), false},  // longer than the value may be
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(InstallRecord::WriteValue(L"Installdate", c.value));
+        EXPECT_EQ(ReadInstallDate(time), c.readable) << TextCodec::WideToUtf8(c.value);
+    }
+    ASSERT_TRUE(InstallRecord::WriteValue(L"Installdate", L"2026-12-15 08:00:00"));
+    ASSERT_TRUE(ReadInstallDate(time));
+    EXPECT_EQ(FormatInstallDate(time), "2026-12-15 08:00:00");
+}
+
+TEST(MediaPath, OnlyPathsBelowIcoOrPic) {
+    struct Case {
+        const char* path;
+        const char* relative;  // nullptr: refused
+    } cases[] = {
+        {"ico\\5.jpg", "ico/5.jpg"},
+        {"pic\\12\\1234_1.jpg", "pic/12/1234_1.jpg"},
+        {"ico/5.jpg", "ico/5.jpg"},
+        {"icoX5.jpg", "ico/5.jpg"},  // the fourth character is the separator whatever it is
+        {"ico", nullptr},
+        {"ico\\", nullptr},
+        {"ico\\..\\x.jpg", nullptr},
+        {"pic\\.\\x.jpg", nullptr},
+        {"pic\\a\\\\x.jpg", nullptr},
+        {"/etc/passwd", nullptr},
+        {"C:\\x.jpg", nullptr},
+        {"pic\\C:x.jpg", nullptr},
+        {"game\\1\\x.jpg", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> relative = MediaPath(c.path);
+        if (c.relative)
+            EXPECT_EQ(relative, c.relative) << c.path;
+        else
+            EXPECT_EQ(relative, std::nullopt) << c.path;
+    }
+}

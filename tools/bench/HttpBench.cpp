@@ -1,0 +1,75 @@
+// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server.
+//   orbelle_http_bench URL [ROUNDS]
+// Each round fetches the file afresh with both, alternating; the medians are compared.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "client/core/HttpText.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s URL [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const std::string url = argv[1];
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orbelle-http-bench";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path ours = folder / "ours.zip";
+    const std::filesystem::path theirs = folder / "curl.zip";
+    const std::string curl = "curl --silent --show-error --fail -o '" + theirs.string() + "' '" + url + "'";
+
+    std::vector<double> ourTimes, curlTimes;
+    std::uintmax_t size = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::filesystem::remove(ours);
+        std::filesystem::remove(folder / "ours.txt");
+        Clock::time_point start = Clock::now();
+        int result = HttpText().DownloadFile(ours.string(), url);
+        ourTimes.push_back(Seconds(start));
+        if (result != 0) {
+            std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
+            return 1;
+        }
+
+        std::filesystem::remove(theirs);
+        start = Clock::now();
+        if (std::system(curl.c_str()) != 0) {
+            std::fprintf(stderr, "curl failed for %s\n", url.c_str());
+            return 1;
+        }
+        curlTimes.push_back(Seconds(start));
+        size = std::filesystem::file_size(ours);
+        if (size != std::filesystem::file_size(theirs)) {
+            std::fprintf(stderr, "the two copies differ in size\n");
+            return 1;
+        }
+    }
+    const double megabytes = static_cast<double>(size) / (1 << 20);
+    const double ourRate = megabytes / Median(ourTimes);
+    const double curlRate = megabytes / Median(curlTimes);
+    std::printf("file: %s (%.1f MB), %d rounds, medians\n", url.c_str(), megabytes, rounds);
+    std::printf("HttpText::DownloadFile: %8.1f MB/s\n", ourRate);
+    std::printf("curl -o:                %8.1f MB/s\n", curlRate);
+    std::printf("throughput ratio (HttpText / curl): %.3f\n", ourRate / curlRate);
+    std::filesystem::remove_all(folder);
+    return 0;
+}

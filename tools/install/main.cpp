@@ -1,0 +1,24 @@
+// The install step's record: writes "Installdate" (now, local time) into the install
+// record unless an earlier install wrote one, so the day lists count from the first install.
+//   orbelle_install_record
+#include <cstdio>
+#include <ctime>
+
+#include "client/core/InstallDate.h"
+#include "platform/InstallRecord.h"
+#include "platform/TextCodec.h"
+
+int main() {
+    std::time_t installed = 0;
+    if (ReadInstallDate(installed)) {
+        std::printf("installed on %s\n", FormatInstallDate(installed).c_str());
+        return 0;
+    }
+    const std::string now = FormatInstallDate(std::time(nullptr));
+    if (!InstallRecord::WriteValue(L"Installdate", TextCodec::Utf8ToWide(now))) {
+        std::fprintf(stderr, "cannot write %s\n", InstallRecord::FilePath().c_str());
+        return 1;
+    }
+    std::printf("installed on %s\n", now.c_str());
+    return 0;
+}
