@@ -36,7 +36,8 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 }
 
 std::wstring Unquote(std::wstring_view value) {
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return std::wstring(value);
 }

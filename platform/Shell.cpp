@@ -43,10 +43,14 @@ std::string QuoteExecArgument(const std::string& argument) {
 std::string EscapeValue(const std::string& value) {
     std::string escaped;
     for (char c : value) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '\n') escaped += "\\n";
-        else if (c == '\r') escaped += "\\r";
-        else escaped += c;
+        if (c == '\\')
+            escaped += "\\\\";
+        else if (c == '\n')
+            escaped += "\\n";
+        else if (c == '\r')
+            escaped += "\\r";
+        else
+            escaped += c;
     }
     return escaped;
 }
@@ -88,12 +92,24 @@ bool Open(const std::filesystem::path& path, const std::filesystem::path& workin
 }
 
 bool MoveToTrash(const std::filesystem::path& path) {
-    QString name = QString::fromStdString(path.string());
-    return QFile::moveToTrash(name);
+    // Qt moves the file into "files" below the current folder when it cannot make the home
+    // trash, so the trash must stand before Qt is asked.
+    const std::filesystem::path trash =
+        std::filesystem::path(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation).toStdString()) /
+        "Trash";
+    if (trash.is_relative()) return false;
+    for (const char* part : {"files", "info"}) {
+        std::error_code error;
+        std::filesystem::create_directories(trash / part, error);
+        if (error) return false;
+    }
+    return QFile::moveToTrash(QString::fromStdString(path.string()));
 }
 
 std::filesystem::path DesktopFolder() {
-    return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
+    return std::filesystem::path(
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
 }
 
 bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::filesystem::path& target,
@@ -101,7 +117,8 @@ bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::file
     std::optional<std::vector<std::string>> command = OpenCommand(target);
     if (!command) return false;
     std::string exec;
-    for (const std::string& argument : *command) exec += (exec.empty() ? "" : " ") + QuoteExecArgument(argument);
+    for (const std::string& argument : *command)
+        exec += (exec.empty() ? "" : " ") + QuoteExecArgument(argument);
     std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(target.stem().string()) +
                        "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(workingFolder.string()) +
                        "\nTerminal=false\n";

@@ -6,7 +6,7 @@
 
 // An archive file: opened by path, listing its entries, extracted below a folder.
 class CExpressedFile {
-public:
+  public:
     struct Entry {
         std::wstring name;  // "\" as separator
         std::uint32_t dosDateTime = 0;
@@ -19,7 +19,7 @@ public:
     virtual bool ExtractTo(const std::wstring& folder) = 0;
     virtual std::vector<Entry> GetFileList() const { return m_entries; }
 
-protected:
+  protected:
     std::vector<Entry> m_entries;
     std::wstring m_path;
 };

@@ -22,7 +22,9 @@ constexpr size_t kCopyBufferSize = 256 * 1024;
 constexpr unsigned kUtf8NameFlag = 1u << 11;
 constexpr unsigned kMadeOnUnix = 3;
 
-unzFile Zip(void* handle) { return static_cast<unzFile>(handle); }
+unzFile Zip(void* handle) {
+    return static_cast<unzFile>(handle);
+}
 
 std::wstring DecodeName(const char* bytes, size_t size, unsigned flags) {
     std::string_view text(bytes, size);
@@ -66,7 +68,9 @@ bool MarkExecutable(int fd) {
 
 CUnzipper::CUnzipper() = default;
 
-CUnzipper::~CUnzipper() { CloseZip(); }
+CUnzipper::~CUnzipper() {
+    CloseZip();
+}
 
 bool CUnzipper::OpenZip(const std::wstring& path) {
     CloseZip();
@@ -103,7 +107,8 @@ bool CUnzipper::GetEntryInfo(ZipEntryInfo& info) {
     unz_file_info64 raw{};
     char name[kNameBufferSize];
     char comment[kCommentBufferSize];
-    if (unzGetCurrentFileInfo64(Zip(m_zip), &raw, name, sizeof name, nullptr, 0, comment, sizeof comment) != UNZ_OK)
+    if (unzGetCurrentFileInfo64(Zip(m_zip), &raw, name, sizeof name, nullptr, 0, comment, sizeof comment) !=
+        UNZ_OK)
         return false;
     info.version = static_cast<std::uint32_t>(raw.version);
     info.versionNeeded = static_cast<std::uint32_t>(raw.version_needed);
@@ -118,7 +123,8 @@ bool CUnzipper::GetEntryInfo(ZipEntryInfo& info) {
     // A name that fills the buffer has lost its end (and its terminator): it is never guessed at.
     info.nameTooLong = raw.size_filename >= sizeof name;
     if (!info.nameTooLong) info.name = DecodeName(name, raw.size_filename, info.flags);
-    info.comment = DecodeName(comment, std::min<size_t>(raw.size_file_comment, sizeof comment - 1), info.flags);
+    info.comment =
+        DecodeName(comment, std::min<size_t>(raw.size_file_comment, sizeof comment - 1), info.flags);
     for (wchar_t& c : info.name)
         if (c == L'/') c = L'\\';
     info.isFolder = !info.name.empty() && info.name.back() == L'\\';
@@ -157,7 +163,7 @@ bool CUnzipper::CopyCurrentEntry(const std::filesystem::path& path, const ZipEnt
     }
     m_buffer.resize(kCopyBufferSize);
     bool ok = true;
-    for (;;) {
+    while (!StopRequested()) {
         int n = unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
         if (n == 0) break;
         if (n < 0 || !WriteAll(fd, m_buffer.data(), static_cast<size_t>(n))) {
@@ -165,6 +171,7 @@ bool CUnzipper::CopyCurrentEntry(const std::filesystem::path& path, const ZipEnt
             break;
         }
     }
+    if (StopRequested()) ok = false;
     std::optional<mode_t> mode = UnixMode(info);
     if (ok && mode && (*mode & S_IXUSR)) ok = MarkExecutable(fd);
     ok = (close(fd) == 0) && ok;

@@ -1,6 +1,8 @@
 #include "CZipFile.h"
 
-CZipFile::~CZipFile() { CloseZip(); }
+CZipFile::~CZipFile() {
+    CloseZip();
+}
 
 bool CZipFile::Open(const std::wstring& path) {
     if (!CExpressedFile::Open(path) || !OpenZip(m_path)) return false;
@@ -12,4 +14,6 @@ bool CZipFile::Open(const std::wstring& path) {
     return true;
 }
 
-bool CZipFile::ExtractTo(const std::wstring& folder) { return ExtractAll(folder); }
+bool CZipFile::ExtractTo(const std::wstring& folder) {
+    return ExtractAll(folder);
+}

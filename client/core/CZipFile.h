@@ -7,7 +7,7 @@
 
 // A zip archive: made for one job, opened, listed, extracted, and closed when it goes.
 class CZipFile : public CExpressedFile, public CUnzipper {
-public:
+  public:
     CZipFile() = default;
     ~CZipFile() override;
 

@@ -39,7 +39,9 @@ float LeadingDecimal(std::wstring_view text) {
     return number.empty() || number == "." ? 0.0f : std::stof(number);
 }
 
-std::int64_t Percent(std::int64_t done, std::int64_t total) { return done * 100 / total; }
+std::int64_t Percent(std::int64_t done, std::int64_t total) {
+    return done * 100 / total;
+}
 
 // A download that started again from empty has done below last; its speed is then 0.
 LPARAM ProgressParam(std::int64_t percent, std::int64_t kilobytes) {
@@ -53,10 +55,12 @@ double ParseSizeText(const std::string& sizeText) {
     std::wstring text = TextCodec::GbkToWide(sizeText);
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
     const size_t first = text.find_first_not_of(L" \t\r\n");
-    text = first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
+    text =
+        first == std::wstring::npos ? L"" : text.substr(first, text.find_last_not_of(L" \t\r\n") - first + 1);
     for (const SizeUnit& unit : kUnits) {
         size_t at = text.find(unit.letter);
-        if (at != std::wstring::npos) return static_cast<double>(LeadingDecimal(text.substr(0, at))) * unit.factor;
+        if (at != std::wstring::npos)
+            return static_cast<double>(LeadingDecimal(text.substr(0, at))) * unit.factor;
     }
     return 0.0;
 }
@@ -77,10 +81,7 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
                                    const std::string& sizeText, int startPaused) {
     std::lock_guard lock(m_taskLock);
     if (auto found = m_taskMap.find(gameId); found != m_taskMap.end()) {
-        if (found->second->HasWorker())
-            found->second->SetPaused(false);
-        else
-            found->second->StartWorker();
+        found->second->Resume();
         return kAdded;
     }
     if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
@@ -115,10 +116,7 @@ void DownControlThread::OnDownloadControl(WPARAM wParam, LPARAM lParam) {
     DownloadTask& task = *found->second;
     switch (operation) {
         case OP_RESUME:
-            if (task.HasWorker())
-                task.SetPaused(false);
-            else
-                task.StartWorker();
+            task.Resume();
             break;
         case OP_PAUSE:
             task.SetPaused(true);
@@ -153,7 +151,8 @@ void DownControlThread::OnReportProgress(WPARAM, LPARAM) {
             PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0), 0);
         }
     }
-    const LPARAM all = allTotal > 0 ? ProgressParam(Percent(allDone, allTotal), (allDone - allLast) / 1024) : 0;
+    const LPARAM all =
+        allTotal > 0 ? ProgressParam(Percent(allDone, allTotal), (allDone - allLast) / 1024) : 0;
     PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(0, static_cast<unsigned>(m_taskMap.size())), all);
 }
 
@@ -164,7 +163,8 @@ void DownControlThread::OnReportProgressTo(WPARAM wParam, LPARAM) {
         const std::int64_t total = task->Total(), done = task->Done(), last = task->Last();
         if (0 < done && done < total) {
             const std::int64_t kilobytes = task->IsPaused() ? 0 : (done - last) / 1024;
-            PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0), ProgressParam(Percent(done, total), kilobytes));
+            PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0),
+                        ProgressParam(Percent(done, total), kilobytes));
             task->SetLast(done);
         } else {
             PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0), 0);

@@ -17,7 +17,7 @@ struct ClientTables;
 // The UI thread calls AddDownload and StopAll directly; m_taskLock serialises every access to
 // the task map from those calls and from the thread's handlers.
 class DownControlThread : public MessageThread {
-public:
+  public:
     enum AddResult { kAdded = 0, kLimitReached = 1, kNoSpace = 2 };
 
     // The tables give the download limit and the program folder at the moment they are needed.
@@ -26,12 +26,12 @@ public:
 
     // Queues, starts or resumes a game's download; see AddResult. The archive path is narrow
     // GBK, the size text the game's size with a unit letter.
-    int AddDownload(int gameId, const std::string& archivePath, const std::string& url, const std::string& sizeText,
-                    int startPaused);
+    int AddDownload(int gameId, const std::string& archivePath, const std::string& url,
+                    const std::string& sizeText, int startPaused);
     // Stops every worker, waits for them, and drops every task. Archives stay on disk.
     void StopAll();
 
-private:
+  private:
     // Whether the program folder's file system can take this many bytes more than all tasks
     // (m_taskLock held).
     bool HasFreeSpace(double bytes) const;

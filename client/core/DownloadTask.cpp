@@ -63,6 +63,13 @@ int DownloadTask::Start(WindowHandle notifyWindow, int gameId, std::string archi
     return 0;
 }
 
+void DownloadTask::Resume() {
+    if (m_worker.joinable())
+        SetPaused(false);
+    else
+        StartWorker();
+}
+
 void DownloadTask::StartWorker() {
     if (m_worker.joinable()) return;
     m_paused = 0;
@@ -84,7 +91,8 @@ bool DownloadTask::AcceptAnswer() {
     if (status == 206) {
         // Only the bytes from where the file on disk ends may be appended.
         curl_header* range = nullptr;
-        if (curl_easy_header(m_pCurl, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK) return false;
+        if (curl_easy_header(m_pCurl, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK)
+            return false;
         return ParseContentRangeStart(std::string("Content-Range:") + range->value + "\n") == m_rangeStart;
     }
     if (status == 200) {
@@ -195,6 +203,7 @@ void DownloadThreadProc(DownloadTask* task) {
     // The unzip thread unpacks again when the game is run and its folder is not usable.
     const std::wstring gameFolder = task->m_strProgramFolder + L"game/" + std::to_wstring(task->m_nGameId);
     CZipFile zip;
+    zip.SetStopFlag(&task->m_stopRequested);
     if (zip.Open(TextCodec::GbkToWide(task->m_strArchivePath))) zip.ExtractTo(gameFolder);
     task->m_paused = 1;
     task->Post(DL_COMPLETE);

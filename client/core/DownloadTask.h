@@ -16,7 +16,7 @@
 // worker touches only its own task and never takes that lock. Pausing, continuing and
 // stopping are requests the worker applies on its own thread.
 class DownloadTask {
-public:
+  public:
     // The program folder ("/"-separated, ending in "/") holds the "game" folder it unpacks into.
     explicit DownloadTask(std::wstring programFolder);
     // Stops the worker and waits for it.
@@ -26,15 +26,14 @@ public:
 
     // A task started paused posts DL_PAUSE and waits without a worker. The archive path is
     // narrow GBK, the URL narrow. Returns 0.
-    int Start(WindowHandle notifyWindow, int gameId, std::string archivePath, std::string url, int startPaused,
-              std::int64_t expectedTotal, std::int64_t initialDone);
-    // Starts the worker of a task that has none; its paused flag is cleared first, so that its
-    // header request is not held.
-    void StartWorker();
+    int Start(WindowHandle notifyWindow, int gameId, std::string archivePath, std::string url,
+              int startPaused, std::int64_t expectedTotal, std::int64_t initialDone);
+    // Starts the worker of a task queued paused, or lets a held transfer continue. A worker that
+    // has ended is not started again.
+    void Resume();
     // Asks the worker to end without reporting and waits until it has.
     void Stop();
 
-    bool HasWorker() const { return m_worker.joinable(); }
     bool IsPaused() const { return m_paused.load() != 0; }
     // A running worker holds or continues its transfer on its own thread.
     void SetPaused(bool paused) { m_paused = paused ? 1 : 0; }
@@ -44,11 +43,13 @@ public:
     std::int64_t Last() const { return m_last.load(); }
     void SetLast(std::int64_t last) { m_last = last; }
 
-private:
+  private:
     friend void DownloadThreadProc(DownloadTask* task);
     friend size_t WriteToTaskFile(char* data, size_t size, size_t count, void* task);
     friend int PollTaskRequests(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+    // The paused flag is cleared first, so that the header request is not held.
+    void StartWorker();
     void Post(unsigned status) const;
     bool StopRequested() const { return m_stopRequested.load(); }
     // The verdict on the ranged answer, taken before its first byte is kept.

@@ -109,6 +109,11 @@ std::string HttpText::Get(const std::string& url) {
     std::string body;
     if (!m_pCurl) return body;
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    // A plain GET without a time-out, whatever an earlier request of this handle set.
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER, m_program == Program::Client ? kClientReferer : kUpdaterReferer);
@@ -188,7 +193,11 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
     transfer.file.close();
+    // The handle must not keep pointers to this transfer.
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
 
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);

@@ -72,7 +72,9 @@ UnzipThread::UnzipThread(WindowHandle notifyWindow, const ClientTables& tables)
     OnMessage(WM_DELETE_GAME, [this](WPARAM w, LPARAM l) { OnDeleteGame(w, l); });
 }
 
-UnzipThread::~UnzipThread() { Stop(); }
+UnzipThread::~UnzipThread() {
+    Stop();
+}
 
 std::filesystem::path UnzipThread::GameFolder(int id) const {
     return Files::FromWide(m_tables.m_strProgramFolder + L"game/" + std::to_wstring(id));
@@ -91,7 +93,8 @@ unsigned UnzipThread::RunGame(int id) {
     if (!startFile) {
         // The folder is not usable: unpack the archive into it again.
         CZipFile zip;
-        const std::wstring archive = m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip";
+        const std::wstring archive =
+            m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip";
         if (!zip.Open(archive)) return RR_ZIP_OPEN_FAILED;
         if (!zip.ExtractTo(TextCodec::Utf8ToWide(gameFolder.string()))) return RR_UNZIP_FAILED;
         if (!Exists(gameFolder / "index.dat")) return RR_NO_INDEX;

@@ -15,11 +15,11 @@ struct SetInfo;
 // deletion ends it and moves its folder to the trash. Every request is answered with
 // WM_LOCAL_GAME_ACTION.
 class UnzipThread : public MessageThread {
-public:
+  public:
     UnzipThread(WindowHandle notifyWindow, const ClientTables& tables);
     ~UnzipThread() override;
 
-private:
+  private:
     void OnRunGame(WPARAM wParam, LPARAM lParam);
     void OnDeleteGame(WPARAM wParam, LPARAM lParam);
     unsigned RunGame(int id);

@@ -11,7 +11,9 @@
 
 namespace {
 
-std::wstring Wide(const std::filesystem::path& path) { return TextCodec::Utf8ToWide(path.string()); }
+std::wstring Wide(const std::filesystem::path& path) {
+    return TextCodec::Utf8ToWide(path.string());
+}
 
 // Everything below a folder, as sorted relative paths ("name/" for folders).
 std::vector<std::string> Tree(const std::filesystem::path& folder) {
@@ -26,7 +28,7 @@ std::vector<std::string> Tree(const std::filesystem::path& folder) {
 }
 
 class ZipFileTest : public ::testing::Test {
-protected:
+  protected:
     std::filesystem::path Archive(const ZipWriter& writer) {
         std::filesystem::path path = m_temp.Path() / "download" / "7.zip";
         std::filesystem::create_directories(path.parent_path());
@@ -43,7 +45,8 @@ protected:
 };
 
 TEST_F(ZipFileTest, ListsAndExtractsEntriesWithTheirFolders) {
-    auto archive = Archive(ZipWriter().Add("a/", "").Add("a/b/c.txt", "deep").Add("index.dat", "[config]\nfile=run.sh\n"));
+    auto archive = Archive(
+        ZipWriter().Add("a/", "").Add("a/b/c.txt", "deep").Add("index.dat", "[config]\nfile=run.sh\n"));
     CZipFile zip;
     ASSERT_TRUE(zip.Open(Wide(archive)));
     std::vector<CExpressedFile::Entry> list = zip.GetFileList();
@@ -187,6 +190,16 @@ TEST_F(ZipFileTest, LongNameIsListedWithoutReadingPastTheBuffer) {
     ASSERT_EQ(zip.GetFileList().size(), 2u);
     EXPECT_EQ(zip.GetFileList()[0].name, L"");
     EXPECT_EQ(zip.GetFileList()[1].name, L"ok.txt");
+}
+
+TEST_F(ZipFileTest, StopFlagEndsTheExtraction) {
+    const std::filesystem::path archive = Archive(ZipWriter().Add("a.txt", "a").Add("b.txt", "b"));
+    std::atomic<bool> stop{true};
+    CZipFile zip;
+    zip.SetStopFlag(&stop);
+    ASSERT_TRUE(zip.Open(Wide(archive)));
+    EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+    EXPECT_TRUE(Tree(Game()).empty());
 }
 
 TEST_F(ZipFileTest, EmptyArchiveIsNotExtracted) {

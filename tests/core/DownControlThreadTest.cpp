@@ -17,16 +17,22 @@ TEST(ParseSizeText, UnitLetterDecides) {
         double bytes;
     };
     const SizeCase cases[] = {
-        {"12.5m", 12.5 * 1024 * 1024}, {"512k", 512 * 1024.0},     {" 3.5 M ", 3.5 * 1024 * 1024},
-        {"2g", 2.0 * 1024 * 1024 * 1024}, {"10mb", 10 * 1024.0 * 1024}, {"12.5", 0},
-        {"1.5k2m", 1.5 * 1024},        {"m", 0},                     {"", 0},
+        {"12.5m", 12.5 * 1024 * 1024},
+        {"512k", 512 * 1024.0},
+        {" 3.5 M ", 3.5 * 1024 * 1024},
+        {"2g", 2.0 * 1024 * 1024 * 1024},
+        {"10mb", 10 * 1024.0 * 1024},
+        {"12.5", 0},
+        {"1.5k2m", 1.5 * 1024},
+        {"m", 0},
+        {"", 0},
         {"4096G", 4096.0 * 1024 * 1024 * 1024},
     };
     for (const SizeCase& c : cases) EXPECT_EQ(ParseSizeText(c.text), c.bytes) << c.text;
 }
 
 class DownControlThreadTest : public DownloadFixture {
-protected:
+  protected:
     std::string Url(int id) const { return m_server.Url("download/0/" + std::to_string(id) + ".zip"); }
     std::vector<Message> Of(UINT message) const { return m_window.MessagesOf(message); }
     // The server sends this many bytes of each answer, then nothing.
@@ -45,7 +51,8 @@ protected:
         ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT, results + 1));
     }
 
-    ScriptedHttpServer m_server{[](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); }};
+    ScriptedHttpServer m_server{
+        [](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); }};
 };
 
 TEST_F(DownControlThreadTest, LimitCountsQueuedTasksAndKnownGamesAlwaysPass) {

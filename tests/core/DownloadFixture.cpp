@@ -9,7 +9,8 @@
 namespace {
 
 bool IsEnd(unsigned status) {
-    return status == DL_NO_HEADERS || status == DL_BAD_LENGTH || status == DL_INCOMPLETE || status == DL_COMPLETE;
+    return status == DL_NO_HEADERS || status == DL_BAD_LENGTH || status == DL_INCOMPLETE ||
+           status == DL_COMPLETE;
 }
 
 }  // namespace
@@ -23,7 +24,9 @@ DownloadFixture::DownloadFixture() {
     m_control->Start();
 }
 
-DownloadFixture::~DownloadFixture() { m_control.reset(); }
+DownloadFixture::~DownloadFixture() {
+    m_control.reset();
+}
 
 std::string DownloadFixture::GameArchive(size_t dataBytes) {
     std::string data(dataBytes, '\0');
@@ -96,12 +99,13 @@ std::optional<LPARAM> DownloadFixture::WaitForProgress(int id, const std::functi
         const auto reports = totals(m_window.Messages());
         m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);
         // The total entry closes every report.
-        if (!m_window.WaitUntil([&](const std::vector<Message>& messages) { return totals(messages) > reports; }))
+        if (!m_window.WaitUntil(
+                [&](const std::vector<Message>& messages) { return totals(messages) > reports; }))
             return std::nullopt;
         std::vector<Message> messages = m_window.Messages();
         for (size_t i = seen; i < messages.size(); ++i)
-            if (messages[i].message == WM_GAME_PROGRESS && HighWord(messages[i].wParam) == static_cast<unsigned>(id) &&
-                predicate(messages[i].lParam))
+            if (messages[i].message == WM_GAME_PROGRESS &&
+                HighWord(messages[i].wParam) == static_cast<unsigned>(id) && predicate(messages[i].lParam))
                 return messages[i].lParam;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -13,11 +13,11 @@
 
 // A program folder, the tables, a recording main window and a running download control thread.
 class DownloadFixture : public ::testing::Test {
-public:
+  public:
     // A game archive of about the given size: "index.dat", a start script and incompressible data.
     static std::string GameArchive(size_t dataBytes);
 
-protected:
+  protected:
     DownloadFixture();
     ~DownloadFixture() override;
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <thread>
 
-#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include "DownloadFixture.h"
 #include "ScriptedHttpServer.h"
@@ -51,7 +51,8 @@ TEST(DownloadKill, KilledDownloadsResumeToTheServersArchive) {
     TempFolder folder;
     std::filesystem::create_directories(folder.Path() / "download");
     std::filesystem::create_directories(folder.Path() / "game");
-    const std::string helper = std::string(std::getenv("ORBELLE_BINARY_DIR")) + "/tests/orbelle_download_once";
+    const std::string helper =
+        std::string(std::getenv("ORBELLE_BINARY_DIR")) + "/tests/orbelle_download_once";
     const std::string programFolder = folder.Path().string() + "/";
 
     const unsigned seed = std::random_device()();

@@ -14,11 +14,12 @@ using StatusList = std::vector<unsigned>;
 using TestContentServer::LoggedRequest;
 
 class DownloadTaskNginx : public DownloadFixture {
-protected:
+  protected:
     static constexpr int kId = 1234;
     const std::string kFile = "download/1/1234.zip";
     // The query names the test run, so the log lines are this test's own.
-    const std::string kUri = "/" + kFile + "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+    const std::string kUri = "/" + kFile +
+                             "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
                              "-" + std::to_string(getpid());
 
     std::string Remote() const { return *Files::ReadWholeFile(TestContentServer::Root() / kFile); }
@@ -50,7 +51,8 @@ TEST_F(DownloadTaskNginx, PartialArchiveIsResumed) {
     EXPECT_EQ(Statuses(kId), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
     EXPECT_TRUE(Archive(kId) == remote);
     ASSERT_EQ(Logged().size(), 2u);
-    EXPECT_EQ(Logged()[1].range, "bytes=" + std::to_string(remote.size() / 2) + "-" + std::to_string(remote.size()));
+    EXPECT_EQ(Logged()[1].range,
+              "bytes=" + std::to_string(remote.size() / 2) + "-" + std::to_string(remote.size()));
 }
 
 TEST_F(DownloadTaskNginx, CompleteArchiveIsOnlyAskedAbout) {

@@ -14,7 +14,7 @@ using StatusList = std::vector<unsigned>;
 const std::string kArchive = DownloadFixture::GameArchive(300000);
 
 class DownloadTaskTest : public DownloadFixture {
-protected:
+  protected:
     std::string Url() const { return m_server.Url("download/0/7.zip"); }
     std::vector<std::string> Methods() const {
         std::vector<std::string> methods;
@@ -23,7 +23,8 @@ protected:
     }
     std::string LastRange() const { return m_server.Requests().back().Header("Range"); }
 
-    ScriptedHttpServer m_server{[](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); }};
+    ScriptedHttpServer m_server{
+        [](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); }};
 };
 
 TEST_F(DownloadTaskTest, FreshDownloadIsFetchedWholeAndUnpacked) {
@@ -48,9 +49,12 @@ TEST_F(DownloadTaskTest, ResumedDownloadIsJudgedByTheAnswer) {
     };
     const std::string prefix = kArchive.substr(0, 100000);
     const ResumeCase cases[] = {
-        {"range honoured", [](const HttpRequest& r) { return HttpReply::ForFile(r, kArchive); }, DL_COMPLETE, kArchive},
+        {"range honoured", [](const HttpRequest& r) { return HttpReply::ForFile(r, kArchive); }, DL_COMPLETE,
+         kArchive},
         {"range ignored: the whole file from empty",
-         [](const HttpRequest& r) { return HttpReply::ForFile(HttpRequest{r.method, r.target, {}}, kArchive); },
+         [](const HttpRequest& r) {
+             return HttpReply::ForFile(HttpRequest{r.method, r.target, {}}, kArchive);
+         },
          DL_COMPLETE, kArchive},
         {"range from another place: refused",
          [](const HttpRequest& r) {
@@ -145,6 +149,14 @@ TEST_F(DownloadTaskTest, HeaderRequestWithoutAnswerOrLength) {
     ASSERT_TRUE(WaitForEnd(8));
     EXPECT_EQ(Statuses(8), (StatusList{DL_STARTED, DL_NO_HEADERS}));
     EXPECT_FALSE(std::filesystem::exists(ArchivePath(8)));
+}
+
+TEST_F(DownloadTaskTest, FullDiskEndsTheTransferIncomplete) {
+    std::filesystem::create_symlink("/dev/full", ArchivePath(7));  // every write fails: no space
+    ASSERT_EQ(Add(7, Url()), 0);
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
+    EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
 }
 
 TEST_F(DownloadTaskTest, SpacesOfTheUrlAreEscaped) {
@@ -251,16 +263,28 @@ TEST_F(DownloadTaskTest, AfterAnyServerFaultTheArchiveIsAPrefix) {
     using Fault = std::function<HttpReply(const HttpRequest&)>;
     auto file = [](const HttpRequest& r) { return HttpReply::ForFile(r, kArchive); };
     const std::vector<std::pair<const char*, Fault>> faults = {
-        {"drops early", [&](const HttpRequest& r) { auto reply = file(r); reply.dropAfter = 3000; return reply; }},
-        {"drops late", [&](const HttpRequest& r) { auto reply = file(r); reply.dropAfter = 150000; return reply; }},
+        {"drops early",
+         [&](const HttpRequest& r) {
+             auto reply = file(r);
+             reply.dropAfter = 3000;
+             return reply;
+         }},
+        {"drops late",
+         [&](const HttpRequest& r) {
+             auto reply = file(r);
+             reply.dropAfter = 150000;
+             return reply;
+         }},
         {"whole file, dropped",
          [&](const HttpRequest& r) {
              auto reply = HttpReply::ForFile(HttpRequest{r.method, r.target, {}}, kArchive);
              reply.dropAfter = 40000;
              return reply;
          }},
-        {"error page", [](const HttpRequest& r) {
-             return r.method == "HEAD" ? HttpReply::ForFile(r, kArchive) : HttpReply::Status(503, "Busy", "busy page");
+        {"error page",
+         [](const HttpRequest& r) {
+             return r.method == "HEAD" ? HttpReply::ForFile(r, kArchive)
+                                       : HttpReply::Status(503, "Busy", "busy page");
          }},
         {"range from elsewhere",
          [](const HttpRequest& r) {
@@ -268,8 +292,18 @@ TEST_F(DownloadTaskTest, AfterAnyServerFaultTheArchiveIsAPrefix) {
              if (!r.Header("Range").empty()) shifted.headers = {{"Range", "bytes=1-"}};
              return HttpReply::ForFile(shifted, kArchive);
          }},
-        {"no length", [&](const HttpRequest& r) { auto reply = file(r); reply.sendContentLength = false; return reply; }},
-        {"stalls, then removed", [&](const HttpRequest& r) { auto reply = file(r); reply.stallAfter = 20000; return reply; }},
+        {"no length",
+         [&](const HttpRequest& r) {
+             auto reply = file(r);
+             reply.sendContentLength = false;
+             return reply;
+         }},
+        {"stalls, then removed",
+         [&](const HttpRequest& r) {
+             auto reply = file(r);
+             reply.stallAfter = 20000;
+             return reply;
+         }},
     };
     std::mt19937 random(20261215);
     for (int round = 0; round < 24; ++round) {

@@ -15,6 +15,7 @@
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
 #include "platform/Processes.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool WaitFor(const std::function<bool()>& condition) {
 }
 
 class UnzipThreadTest : public ::testing::Test {
-protected:
+  protected:
     UnzipThreadTest() {
         std::filesystem::create_directories(m_folder.Path() / "download");
         m_tables.m_pSetInfo = std::make_unique<SetInfo>();
@@ -40,7 +41,8 @@ protected:
     }
     static ZipWriter ScriptGame(const std::string& startValue = "run.sh") {
         ZipWriter writer;
-        writer.Add("index.dat", "[config]\nfile=" + startValue + "\n").Add(UnixEntry("run.sh", kScript, 0100755));
+        writer.Add("index.dat", "[config]\nfile=" + startValue + "\n")
+            .Add(UnixEntry("run.sh", kScript, 0100755));
         return writer;
     }
     // Posts the request and returns the answer's lParam.
@@ -56,7 +58,9 @@ protected:
     LPARAM Run(int id) { return Request(WM_RUN_GAME, id); }
     LPARAM Delete(int id) { return Request(WM_DELETE_GAME, id); }
     bool Ran(int id) {
-        return WaitFor([&] { return m_folder.Read("game/" + std::to_string(id) + "/ran.txt") == Game(id).string() + "\n"; });
+        return WaitFor([&] {
+            return m_folder.Read("game/" + std::to_string(id) + "/ran.txt") == Game(id).string() + "\n";
+        });
     }
 
     TempFolder m_folder;
@@ -122,7 +126,8 @@ TEST_F(UnzipThreadTest, EmptyStartValueOpensTheGameFolder) {
     fakes.Add("xdg-open");
     WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=\n"));
     EXPECT_EQ(Run(7), 0x40000);
-    ASSERT_TRUE(WaitFor([&] { return m_folder.Read("game/7/out.txt").find("xdg-open") != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return m_folder.Read("game/7/out.txt").find("xdg-open") != std::string::npos; }));
     EXPECT_NE(m_folder.Read("game/7/out.txt").find("\n" + Game(7).string() + "\n"), std::string::npos);
 }
 
@@ -132,10 +137,12 @@ TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
     m_tables.m_pSetInfo->shortcut = true;
     WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=game.exe\n").Add("game.exe", "MZ"));
     EXPECT_EQ(Run(7), 0x40000);
-    const std::filesystem::path launcher = std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
+    const std::filesystem::path launcher =
+        std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
     ASSERT_TRUE(std::filesystem::exists(launcher));
     std::string text = TempFolder().Read(launcher.string());
-    EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" + (Game(7) / "game.exe").string() + "\""),
+    EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" +
+                        (Game(7) / "game.exe").string() + "\""),
               std::string::npos);
     EXPECT_NE(text.find("Path=" + Game(7).string() + "\n"), std::string::npos);
 
@@ -148,7 +155,8 @@ TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
 TEST_F(UnzipThreadTest, NoShortcutWithoutTheSetting) {
     WriteArchive(7, ScriptGame());
     EXPECT_EQ(Run(7), 0x40000);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
+    EXPECT_FALSE(
+        std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
 }
 
 TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
@@ -161,7 +169,8 @@ TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
     const std::filesystem::path trash = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "Trash";
     bool found = false;
     for (const auto& entry : std::filesystem::directory_iterator(trash / "info"))
-        found = found || TempFolder().Read(entry.path().string()).find("Path=" + Game(7).string()) != std::string::npos;
+        found = found || TempFolder().Read(entry.path().string()).find("Path=" + Game(7).string()) !=
+                             std::string::npos;
     EXPECT_TRUE(found);
     // Nothing left: still answered as deleted.
     EXPECT_EQ(Delete(7), 0);
@@ -188,6 +197,37 @@ TEST_F(UnzipThreadTest, DeletingARunningGameEndsOnlyItsProcess) {
     EXPECT_FALSE(std::filesystem::exists(Game(7)));
     EXPECT_TRUE(Processes::IsRunning(running8[0]));
     Processes::Kill(running8[0]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnzipThreadDelete, FolderThatCannotGoToTheTrashIsReportedAndKept) {
+    // In the test home, so that the trash of the home is the only one the move may use.
+    const std::filesystem::path home = std::getenv("HOME");
+    const std::filesystem::path program = home / "program-delete-test";
+    std::filesystem::remove_all(program);
+    TempFolder().Write((program / "game/7/index.dat").string(), "[config]\nfile=run.sh\n");
+    TempFolder().Write((program / "download/7.zip").string(), "PK");
+    ClientTables tables;
+    tables.m_pSetInfo = std::make_unique<SetInfo>();
+    tables.m_strProgramFolder = TextCodec::Utf8ToWide(program.string() + "/");
+    RecordingSink window;
+    UnzipThread thread(window.Handle(), tables);
+    thread.Start();
+
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/dev/null/data", 1);  // no trash can be made there
+    thread.PostThreadMessage(WM_DELETE_GAME, MakeParam(7, 0), 0);
+    const bool answered = window.WaitFor(WM_LOCAL_GAME_ACTION);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(window.Messages()[0].wParam, MakeParam(7, LA_DELETED));
+    EXPECT_EQ(window.Messages()[0].lParam, 1);
+    EXPECT_TRUE(std::filesystem::exists(program / "game/7/index.dat"));
+    EXPECT_TRUE(std::filesystem::exists(program / "download/7.zip"));
+    std::filesystem::remove_all(program);
 }
 
 }  // namespace

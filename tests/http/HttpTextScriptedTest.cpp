@@ -230,3 +230,16 @@ TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
     for (const HttpRequest& request : server.Requests()) EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
 }
+
+TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        if (request.target == "/file/cls/1.xml") return HttpReply::Status(200, "OK", "<gamelist/>");
+        return HttpReply::ForFile(request, kFile);
+    });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_FALSE(http.Head(server.Url("file/ico/1.jpg")).empty());
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "a GET, not another HEAD";
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "without the file's range";
+    EXPECT_EQ(server.Requests().back().Header("Range"), "");
+}

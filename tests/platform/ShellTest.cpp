@@ -40,8 +40,8 @@ TEST(Shell, OpenPassesExeToWineAndOtherFilesToXdgOpen) {
     auto exe = temp.Write("GAME.EXE", "MZ");
     ASSERT_TRUE(Shell::Open(exe, temp.Path()));
     ASSERT_TRUE(WaitFor([&] { return temp.Read("out.txt").find("GAME.EXE") != std::string::npos; }));
-    EXPECT_EQ(temp.Read("out.txt"), temp.Path().string() + "\n" + (fakes.Folder() / "wine").string() + "\n" +
-                                         exe.string() + "\n");
+    EXPECT_EQ(temp.Read("out.txt"),
+              temp.Path().string() + "\n" + (fakes.Folder() / "wine").string() + "\n" + exe.string() + "\n");
 
     std::filesystem::remove(temp.Path() / "out.txt");
     auto text = temp.Write("readme.txt", "hello");
@@ -74,6 +74,24 @@ TEST(Shell, MoveToTrashTakesFilesAndFolders) {
     EXPECT_FALSE(Shell::MoveToTrash(temp.Path() / "missing"));
 }
 
+TEST(Shell, MoveToTrashWithoutATrashLeavesTheFileWhereItIs) {
+    TempFolder cwd;
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(cwd.Path());
+    const std::string dataHome = std::getenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", "/dev/null/data", 1);
+    // In the home, so that the home's trash is the only one the move may use.
+    const std::filesystem::path game = std::filesystem::path(std::getenv("HOME")) / "trash-test-game";
+    std::filesystem::create_directories(game);
+    const bool moved = Shell::MoveToTrash(game);
+    setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+    std::filesystem::current_path(oldCwd);
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(std::filesystem::exists(game));
+    EXPECT_TRUE(std::filesystem::is_empty(cwd.Path()));
+    std::filesystem::remove_all(game);
+}
+
 TEST(Shell, DesktopFolderIsInTheTestHome) {
     EXPECT_EQ(Shell::DesktopFolder(), std::filesystem::path(std::getenv("HOME")) / "Desktop");
 }
@@ -86,7 +104,8 @@ TEST(Shell, LauncherQuotesItsCommand) {
     std::string text = temp.Read("run.desktop");
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
     EXPECT_NE(text.find("Name=100% run\n"), std::string::npos);
-    EXPECT_NE(text.find("Exec=\"" + temp.Path().string() + "/my \\\\$game/100%% run.sh\"\n"), std::string::npos);
+    EXPECT_NE(text.find("Exec=\"" + temp.Path().string() + "/my \\\\$game/100%% run.sh\"\n"),
+              std::string::npos);
     EXPECT_NE(text.find("Path=" + temp.Path().string() + "/my $game\n"), std::string::npos);
     struct stat info {};
     ASSERT_EQ(stat(launcher.c_str(), &info), 0);

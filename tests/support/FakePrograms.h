@@ -9,7 +9,7 @@
 // working folder, its own path and its arguments, one to a line, to out.txt in the folder
 // it was started in.
 class FakePrograms {
-public:
+  public:
     FakePrograms();
     ~FakePrograms();
     FakePrograms(const FakePrograms&) = delete;
@@ -20,7 +20,7 @@ public:
     void HidePath();
     std::filesystem::path Folder() const { return m_folder.Path(); }
 
-private:
+  private:
     TempFolder m_folder;
     std::string m_oldPath;
 };

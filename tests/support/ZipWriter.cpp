@@ -26,9 +26,9 @@ void ZipWriter::Write(const std::filesystem::path& path) const {
         info.external_fa = entry.externalAttributes;
         int method = entry.stored ? 0 : Z_DEFLATED;
         int level = entry.stored ? 0 : Z_DEFAULT_COMPRESSION;
-        if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
-                                    -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy,
-                                    entry.flags, entry.zip64 ? 1 : 0) != ZIP_OK ||
+        if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+                                    level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
+                                    entry.versionMadeBy, entry.flags, entry.zip64 ? 1 : 0) != ZIP_OK ||
             zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) != ZIP_OK ||
             zipCloseFileInZip(zip) != ZIP_OK) {
             zipClose(zip, nullptr);

@@ -8,16 +8,16 @@
 // Builds zip archives in tests through minizip's zip half, with the fields a hostile or
 // unusual archive sets by hand.
 class ZipWriter {
-public:
+  public:
     struct Entry {
         std::string name;  // raw bytes, as stored
         std::string data;
         std::uint32_t versionMadeBy = 0;  // 3 << 8 marks Unix
         std::uint32_t externalAttributes = 0;
-        std::uint32_t flags = 0;  // 1 << 11 marks a UTF-8 name
+        std::uint32_t flags = 0;                 // 1 << 11 marks a UTF-8 name
         std::uint32_t dosDateTime = 0x5C8F6000;  // 2026-04-15 12:00:00
-        bool stored = false;  // no compression, so the data stands in the archive as given
-        bool zip64 = false;   // the 64-bit records, as archives of 4 GiB and more have them
+        bool stored = false;                     // no compression, so the data stands in the archive as given
+        bool zip64 = false;  // the 64-bit records, as archives of 4 GiB and more have them
     };
 
     ZipWriter& Add(Entry entry);
@@ -25,7 +25,7 @@ public:
     // Writes the archive; throws when minizip refuses.
     void Write(const std::filesystem::path& path) const;
 
-private:
+  private:
     std::vector<Entry> m_entries;
 };
 

@@ -26,6 +26,11 @@ int main(int argc, char** argv) {
     const std::string ours = folder + "download/7.zip";
     const std::string theirs = folder + "curl.zip";
 
+    // One untimed fetch, so that the server reads the file from its cache in every round.
+    if (!RunCommand({"curl", "-s", "-o", "/dev/null", url})) {
+        std::fprintf(stderr, "the server does not answer at %s\n", url.c_str());
+        return 1;
+    }
     double bestOurs = 1e9, bestCurl = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         std::filesystem::remove(ours);
@@ -33,15 +38,18 @@ int main(int argc, char** argv) {
         bestOurs = std::min(bestOurs, SecondsOf([&] { ok = DownloadOneGame(folder, 7, url); }));
         std::filesystem::remove(theirs);
         bool curlOk = true;
-        bestCurl = std::min(bestCurl, SecondsOf([&] { curlOk = RunCommand({"curl", "-s", "-o", theirs, url}); }));
+        bestCurl = std::min(bestCurl, SecondsOf([&] {
+                                curlOk = RunCommand({"curl", "-s", "-o", theirs, url});
+                            }));
         if (!ok || !curlOk || std::filesystem::file_size(ours) != std::filesystem::file_size(theirs)) {
             std::fprintf(stderr, "round %d: a download failed\n", round);
             return 1;
         }
     }
     const double megabytes = static_cast<double>(std::filesystem::file_size(ours)) / (1024 * 1024);
-    std::printf("download of %.0f MB, best of %d: DownloadTask %.3f s (%.0f MB/s), curl -o %.3f s (%.0f MB/s)\n",
-                megabytes, kRounds, bestOurs, megabytes / bestOurs, bestCurl, megabytes / bestCurl);
+    std::printf(
+        "download of %.0f MB, best of %d: DownloadTask %.3f s (%.0f MB/s), curl -o %.3f s (%.0f MB/s)\n",
+        megabytes, kRounds, bestOurs, megabytes / bestOurs, bestCurl, megabytes / bestCurl);
     std::printf("throughput ratio DownloadTask / curl: %.3f (aim: at least 0.95)\n", bestCurl / bestOurs);
     return 0;
 }

@@ -23,9 +23,11 @@ void WriteSourceTree(const std::filesystem::path& folder) {
     for (int i = 0; i < kEntries; ++i) {
         for (size_t at = 0; at < data.size(); ++at) {
             state = state * 1664525 + 1013904223;
-            data[at] = (state >> 28) < 10 ? static_cast<char>(state >> 8) : static_cast<char>('a' + (state >> 27) % 8);
+            data[at] = (state >> 28) < 10 ? static_cast<char>(state >> 8)
+                                          : static_cast<char>('a' + (state >> 27) % 8);
         }
-        std::filesystem::path file = folder / ("level" + std::to_string(i % 40)) / ("part" + std::to_string(i) + ".bin");
+        std::filesystem::path file =
+            folder / ("level" + std::to_string(i % 40)) / ("part" + std::to_string(i) + ".bin");
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
     }
@@ -57,23 +59,24 @@ int main(int argc, char** argv) {
         RunCommand({"sync"});
         bool ok = false;
         bestOurs = std::min(bestOurs, SecondsOf([&] {
-            CZipFile zip;
-            ok = zip.Open(TextCodec::Utf8ToWide(archive.string())) &&
-                 zip.ExtractTo(TextCodec::Utf8ToWide(ours.string()));
-        }));
+                                CZipFile zip;
+                                ok = zip.Open(TextCodec::Utf8ToWide(archive.string())) &&
+                                     zip.ExtractTo(TextCodec::Utf8ToWide(ours.string()));
+                            }));
         RunCommand({"sync"});
         bool unzipOk = false;
-        bestUnzip = std::min(bestUnzip, SecondsOf([&] {
-            unzipOk = RunCommand({"unzip", "-q", "-o", archive.string(), "-d", theirs.string()});
-        }));
+        bestUnzip =
+            std::min(bestUnzip, SecondsOf([&] {
+                         unzipOk = RunCommand({"unzip", "-q", "-o", archive.string(), "-d", theirs.string()});
+                     }));
         if (!ok || !unzipOk) {
             std::fprintf(stderr, "round %d: an extraction failed\n", round);
             return 1;
         }
     }
     const double megabytes = static_cast<double>(kEntries * kEntryBytes) / (1024 * 1024);
-    std::printf("extraction of %.0f MB in %d entries, best of %d: CZipFile %.3f s, unzip -q %.3f s\n", megabytes,
-                kEntries, kRounds, bestOurs, bestUnzip);
+    std::printf("extraction of %.0f MB in %d entries, best of %d: CZipFile %.3f s, unzip -q %.3f s\n",
+                megabytes, kEntries, kRounds, bestOurs, bestUnzip);
     std::printf("time ratio CZipFile / unzip: %.3f (aim: at most 1.0)\n", bestOurs / bestUnzip);
     return 0;
 }

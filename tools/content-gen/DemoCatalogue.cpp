@@ -50,12 +50,9 @@ constexpr std::array<KindTexts, 5> kKinds = {{
      "用鼠标点击冒出的地鼠；别乱点空洞。"},
 }};
 
-constexpr std::array<const char*, 16> kPrefixes = {"星空", "森林", "海底", "糖果", "极速", "像素", "彩虹", "冰雪",
-                                                   "沙漠", "熔岩", "月光", "花园", "机械", "云端", "丛林", "午夜"};
 constexpr std::array<const char*, 16> kEnglishPrefixes = {"Star", "Forest", "Deep Sea", "Candy", "Turbo", "Pixel",
                                                           "Rainbow", "Frost", "Desert", "Lava", "Moonlight",
                                                           "Garden", "Mech", "Cloud", "Jungle", "Midnight"};
-constexpr std::array<const char*, 8> kSuffixes = {"", "大冒险", "挑战赛", "经典版", "豪华版", "2", "3", "无尽模式"};
 constexpr std::array<const char*, 8> kEnglishSuffixes = {"", "Adventure", "Challenge", "Classic", "Deluxe", "2", "3",
                                                          "Endless"};
 
@@ -78,9 +75,8 @@ DemoGame DemoCatalogue::Game(int id) const {
     game.kind = static_cast<GameKind>(hash % kKinds.size());
     const KindTexts& texts = kKinds[static_cast<size_t>(game.kind)];
     const std::uint64_t nameHash = hash >> 8;
-    const std::string suffix = Pick(kSuffixes, nameHash >> 8);
     const std::string englishSuffix = Pick(kEnglishSuffixes, nameHash >> 8);
-    game.name = std::string(Pick(kPrefixes, nameHash)) + texts.name + suffix;
+    game.name = TextCodec::WideToUtf8(CatalogueRule::GameName(id));
     game.srcname = std::string(Pick(kEnglishPrefixes, nameHash)) + " " + texts.english +
                    (englishSuffix.empty() ? "" : " " + englishSuffix);
     game.genre = GenreOf(id);
@@ -91,7 +87,7 @@ DemoGame DemoCatalogue::Game(int id) const {
     game.updatedate = std::to_string(2024 + (hash >> 44) % 3) + "-" + std::to_string(1 + (hash >> 46) % 12) + "-" +
                       std::to_string(1 + (hash >> 50) % 28);
     game.intro = texts.intro;
-    game.detailintro = game.name + "：" + texts.detail;
+    game.detailintro = game.name + "（" + texts.name + "玩法）：" + texts.detail;
     game.playskill = texts.skill;
     game.icon = "ico\\" + std::to_string(id) + ".jpg";
     const int pictures = 2 + static_cast<int>((hash >> 54) % 2);

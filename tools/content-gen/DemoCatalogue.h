@@ -11,7 +11,7 @@ enum class GameKind { Snake, Breakout, Memory, Merge, Moles };
 struct DemoGame {
     int id = 0;
     GameKind kind = GameKind::Snake;
-    std::string name;     // Chinese title
+    std::string name;     // Chinese title, the one the class rule gives the game
     std::string srcname;  // English title
     std::string genre;    // its sub-class of the first class
     std::string players;

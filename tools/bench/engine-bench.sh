@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the benchmarks without sanitizers and runs them: a DownloadTask against curl -o from
+# Builds the engine benchmarks without sanitizers and runs them: a DownloadTask against curl -o from
 # nginx on loopback, and CZipFile against unzip -q.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
