@@ -2,7 +2,8 @@
 # a port of this build tree's own, so several build trees can run their tests at once.
 string(MD5 _orbelle_tree_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_orbelle_tree_hash}" 0 4 _orbelle_tree_hash)
-math(EXPR _orbelle_test_port "20000 + 0x${_orbelle_tree_hash} % 20000")
+# Below the ephemeral range (32768 and up), so no outgoing connection can hold it.
+math(EXPR _orbelle_test_port "20000 + 0x${_orbelle_tree_hash} % 12000")
 set(ORBELLE_TEST_CONTENT_PORT ${_orbelle_test_port} CACHE STRING "Port of the tests' content server")
 set(ORBELLE_TEST_CONTENT_STATE ${CMAKE_BINARY_DIR}/content-server/${ORBELLE_TEST_CONTENT_PORT})
 

@@ -9,7 +9,8 @@ namespace {
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
            });
 }
 
@@ -73,5 +74,6 @@ std::optional<std::int64_t> ParseContentRangeStart(std::string_view headers) {
 }
 
 void EscapeSpaces(std::string& text) {
-    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3)) text.replace(at, 1, "%20");
+    for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 3))
+        text.replace(at, 1, "%20");
 }

@@ -9,8 +9,8 @@
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
 #include "client/core/TextEncoding.h"
-#include "platform/TextCodec.h"
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -68,9 +68,11 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
 // in it already. A body that is clean in neither (a stray byte, a character outside the
 // lenient test) is read the way that keeps more of its characters.
 std::string BodyToLocal(const std::string& body) {
-    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body)) return WideToLocal(Utf8ToWide(body));
+    if (IsUtf8(body.data(), body.size()) || TextCodec::IsValidUtf8(body))
+        return WideToLocal(Utf8ToWide(body));
     const std::wstring asUtf8 = Utf8ToWide(body);
-    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?')) return WideToLocal(asUtf8);
+    if (std::ranges::count(asUtf8, L'?') < std::ranges::count(LocalToWide(body), L'?'))
+        return WideToLocal(asUtf8);
     return body;
 }
 
@@ -116,7 +118,8 @@ std::string HttpText::Get(const std::string& url) {
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(m_pCurl, CURLOPT_REFERER, m_program == Program::Client ? kClientReferer : kUpdaterReferer);
+    curl_easy_setopt(m_pCurl, CURLOPT_REFERER,
+                     m_program == Program::Client ? kClientReferer : kUpdaterReferer);
     m_limits.ApplyTo(m_pCurl);
     CURLcode result = curl_easy_perform(m_pCurl);
     curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);

@@ -14,7 +14,7 @@
 // URLs and local paths are narrow text in the local (GBK) code page. Not copied; used
 // by one thread.
 class HttpText {
-public:
+  public:
     // The client keeps any 200 answer; the updater also wants a text Content-Type and
     // reports a refusal as "error".
     enum class Program { Client, Updater };
@@ -33,18 +33,16 @@ public:
     // 0 when the local file is complete, -1 when it is not (a marker file is left).
     int DownloadFile(const std::string& localPath, const std::string& url);
 
-    // Status of the last request; 0 when no answer arrived.
-    long LastStatus() const { return m_nStatus; }
-
-private:
-    void CheckMarker(const std::string& markerPath, const std::string& localPath, const std::string& lastModified);
+  private:
+    void CheckMarker(const std::string& markerPath, const std::string& localPath,
+                     const std::string& lastModified);
 
     std::string m_strUrl;
     CURL* m_pCurl = nullptr;
     std::int64_t m_nRemoteSize = 0;
     std::int64_t m_nLocalSize = 0;
     std::string m_strLocalPath;
-    long m_nStatus = 0;
+    long m_nStatus = 0;  // of the last request; 0 when no answer arrived
     Program m_program;
     TransferLimits m_limits;
 };

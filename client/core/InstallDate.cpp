@@ -13,8 +13,8 @@ constexpr size_t kLongestValue = 259;  // what fits a MAX_PATH buffer with its t
 
 std::optional<std::time_t> ParseInstallDate(const std::string& text) {
     std::tm date{};
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &date.tm_year, &date.tm_mon, &date.tm_mday, &date.tm_hour,
-                    &date.tm_min, &date.tm_sec) != 6)
+    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &date.tm_year, &date.tm_mon, &date.tm_mday,
+                    &date.tm_hour, &date.tm_min, &date.tm_sec) != 6)
         return std::nullopt;
     if (date.tm_year < 1900 || date.tm_mon < 1 || date.tm_mon > 12 || date.tm_mday < 1 || date.tm_mday > 31 ||
         date.tm_hour < 0 || date.tm_hour > 23 || date.tm_min < 0 || date.tm_min > 59 || date.tm_sec < 0 ||

@@ -17,6 +17,7 @@
 #include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
 #include "platform/Files.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ constexpr char kDailyClassId[] = "99";
 
 int DayNumber(std::time_t now, std::optional<std::time_t> installTime) {
     if (installTime) {
-        std::int64_t days = (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(*installTime)) / 86400;
+        std::int64_t days =
+            (static_cast<std::int64_t>(now) - static_cast<std::int64_t>(*installTime)) / 86400;
         return std::abs(static_cast<std::int32_t>(days) % 365);
     }
     std::tm local{};
@@ -39,7 +41,9 @@ LoadingTd::LoadingTd(ClientTables& tables) : m_tables(tables) {
     OnMessage(WM_START_LOAD, [this](WPARAM, LPARAM) { OnStartLoad(); });
 }
 
-LoadingTd::~LoadingTd() { Stop(); }
+LoadingTd::~LoadingTd() {
+    Stop();
+}
 
 void LoadingTd::Post(unsigned stage, LPARAM lParam) const {
     PostMessage(m_hNotifyWnd, WM_LOAD_STAGE, LoadStageParam(stage, kKindText), lParam);
@@ -100,6 +104,7 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     }
     if (!dayMap.empty()) {
         Post(kStageSaveNewest);
+        KeepUnreadableCatalogue();
         SaveGameList(m_tables.m_gameMap, m_tables.m_strProgramFolder + L"gamelist.xml");
     }
 
@@ -115,6 +120,19 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
         for (const std::string& picture : game.piclist) FetchMedia(picture);
         ++index;
     }
+}
+
+void LoadingTd::KeepUnreadableCatalogue() const {
+    // A catalogue that could not be read is not replaced by the day's games alone: its
+    // bytes are kept beside the new one for whoever can mend it.
+    const std::filesystem::path path = Files::FromWide(m_tables.m_strProgramFolder + L"gamelist.xml");
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return;
+    XmlDocument doc;
+    if (doc.Load(path) && doc.FindElem(L"gamelist")) return;
+    std::filesystem::path kept = path;
+    kept += ".bad";
+    std::filesystem::rename(path, kept, error);
 }
 
 void LoadingTd::FetchMedia(const std::string& pathFromServer) const {

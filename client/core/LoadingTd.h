@@ -16,7 +16,7 @@ struct ClientTables;
 // dates and the settings, posting each stage to the splash. Stage 100 comes last, after
 // every table is complete; afterwards the thread idles.
 class LoadingTd : public MessageThread {
-public:
+  public:
     explicit LoadingTd(ClientTables& tables);
     ~LoadingTd() override;
 
@@ -26,10 +26,11 @@ public:
     void SyncDailyList(GameMap& dailyList);
     void AddDailyNewestClass(GameMap dailyList);
 
-private:
+  private:
     void OnStartLoad();
     void Post(unsigned stage, LPARAM lParam = 0) const;
     void FetchMedia(const std::string& pathFromServer) const;
+    void KeepUnreadableCatalogue() const;
 
     ClientTables& m_tables;
     WindowHandle m_hNotifyWnd;

@@ -4,10 +4,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
 
+#include "RecordingSink.h"
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "TestContentServer.h"
 #include "client/core/ClientTables.h"
 #include "client/core/ContentServer.h"
 #include "client/core/GameListFiles.h"
@@ -21,10 +26,6 @@
 #include "platform/Files.h"
 #include "platform/InstallRecord.h"
 #include "platform/TextCodec.h"
-#include "RecordingSink.h"
-#include "ScriptedHttpServer.h"
-#include "TempFolder.h"
-#include "TestContentServer.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Stage& s) {
 // One start of the loader in a fresh program folder, which is made the current directory
 // as start-up does.
 class LoaderStart : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
         previous = std::filesystem::current_path();
@@ -78,7 +79,7 @@ protected:
         GameMap games;
         XmlData(program.WideFolder())
             .LoadGameListText(Utf8ToWide(*Files::ReadWholeFile(TestContentServer::Root() / "file/cls" /
-                                                                (std::to_string(day) + ".xml"))),
+                                                               (std::to_string(day) + ".xml"))),
                               games, WindowHandle());
         return games;
     }
@@ -119,13 +120,15 @@ TEST_F(LoaderStart, NewGamesAreMergedAndTheirPicturesFetchedInOrder) {
             const std::string relative = *MediaPath(path);
             expectedUris.push_back("/file/" + relative);
             expectedUris.push_back("/file/" + relative);
-            EXPECT_EQ(program.Read(relative), *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
+            EXPECT_EQ(program.Read(relative),
+                      *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
         }
     }
     const std::set<std::string> ours(expectedUris.begin(), expectedUris.end());
     std::vector<std::string> uris;
     std::vector<std::string> methods;
-    for (const auto& request : TestContentServer::Requests([&](const std::string& uri) { return ours.contains(uri); }, logMark)) {
+    for (const auto& request :
+         TestContentServer::Requests([&](const std::string& uri) { return ours.contains(uri); }, logMark)) {
         uris.push_back(request.uri);
         methods.push_back(request.method);
     }
@@ -152,7 +155,8 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     program.Write("download/" + downloaded.id + ".zip", "zip");
     ASSERT_TRUE(SaveGameList(known, program.WideFolder() + L"gamelist.xml"));
     const std::string before = program.Read("gamelist.xml");
-    program.Write("DownLog.xml", "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
+    program.Write("DownLog.xml",
+                  "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
     program.Write("set.xml", "<set><maxnum>3</maxnum></set>");
 
     EXPECT_EQ(Run(), Plain({1, 11, 13, 14, 21, 22, 13, 14, 15, 31, 100}));
@@ -162,22 +166,52 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     EXPECT_EQ(tables.m_gameMap.at(downloaded.id).dawndate, "2026-12-01 10:00:00");
     EXPECT_EQ(tables.m_classMap["99"].subClassMap["99"].gameNameMap.size(), known.size());
     EXPECT_FALSE(std::filesystem::exists(program.Path() / "ico" / (known.rbegin()->first + ".jpg")));
-    const auto media = TestContentServer::Requests([&](const std::string& uri) {
-        return uri.starts_with("/file/ico/" + known.rbegin()->first);
-    }, logMark);
+    const auto media = TestContentServer::Requests(
+        [&](const std::string& uri) { return uri.starts_with("/file/ico/" + known.rbegin()->first); },
+        logMark);
     EXPECT_TRUE(media.empty());
 }
 
-TEST_F(LoaderStart, AnUnreachableServerStillEndsTheStart) {
-    InstallDaysAgo(240);
-    { ScriptedHttpServer gone([](const HttpRequest&) { return HttpReply::Status(500, "Gone"); });
-      ContentServer::SetBaseAddress(gone.Url()); }
+TEST_F(LoaderStart, AFailedSyncStillEndsTheStart) {
+    const std::string aGame = "<gamelist><game id=\"5\" name=\"n\" srcname=\"s\"/></gamelist>";
+    struct Case {
+        const char* name;
+        std::optional<HttpReply> reply;  // none: nothing listens
+        std::vector<Stage> stages;
+    } cases[] = {
+        {"unreachable", std::nullopt, Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"an error page that looks like a list", HttpReply::Status(404, "Not Found", aGame),
+         Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"not XML", HttpReply::Status(200, "OK", "<gamelist><game"), Plain({1, 11, 21, 22, 15, 31, 100})},
+        {"no game list",
+         HttpReply::Status(200, "OK", "<other/>"),
+         {{1, 0, 0},
+          {11, 0, 0},
+          {21, 0, 0},
+          {22, 0, 0},
+          {13, 0, 0},
+          {14, 1, 0},
+          {15, 0, 0},
+          {31, 0, 0},
+          {100, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tables = ClientTables{};
+        tables.m_strProgramFolder = program.WideFolder();
+        splash.Clear();
+        std::optional<ScriptedHttpServer> server;
+        server.emplace([&](const HttpRequest&) { return c.reply.value_or(HttpReply{}); });
+        ContentServer::SetBaseAddress(server->Url());
+        if (!c.reply) server.reset();
 
-    EXPECT_EQ(Run(), Plain({1, 11, 21, 22, 15, 31, 100}));
-    EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
-    ASSERT_TRUE(tables.m_classMap.contains("99"));
-    EXPECT_EQ(tables.m_classMap["99"].subClassMap.size(), 1u);
-    EXPECT_TRUE(tables.m_classMap["99"].subClassMap["99"].gameNameMap.empty());
+        EXPECT_EQ(Run(), c.stages);
+        EXPECT_TRUE(tables.m_gameMap.empty());
+        EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
+        ASSERT_TRUE(tables.m_classMap.contains("99"));
+        EXPECT_EQ(tables.m_classMap["99"].subClassMap.size(), 1u);
+        EXPECT_TRUE(tables.m_classMap["99"].subClassMap["99"].gameNameMap.empty());
+    }
 }
 
 TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
@@ -185,12 +219,15 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
     std::filesystem::create_directories(program.Path() / "pic");
     std::filesystem::create_directory_symlink(config.Path() / "outside", program.Path() / "pic" / "link");
     auto game = [](int id, const std::string& icon, const std::string& pictures) {
-        return "<game id=\"" + std::to_string(id) + "\" name=\"g\" srcname=\"s\"><cominfo></cominfo><intro/>"
-               "<detailintro/><playskill/><icopic>" + icon + "</icopic><piclist>" + pictures + "</piclist></game>";
+        return "<game id=\"" + std::to_string(id) +
+               "\" name=\"g\" srcname=\"s\"><cominfo></cominfo><intro/>"
+               "<detailintro/><playskill/><icopic>" +
+               icon + "</icopic><piclist>" + pictures + "</piclist></game>";
     };
     const std::string list =
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?><gamelist>" +
-        game(7, "ico\\7.jpg", "pic\\sub\\7_1.jpg##..\\..\\evil.jpg##/etc/evil.jpg##C:\\evil.jpg##pic/../../evil.jpg##") +
+        game(7, "ico\\7.jpg",
+             "pic\\sub\\7_1.jpg##..\\..\\evil.jpg##/etc/evil.jpg##C:\\evil.jpg##pic/../../evil.jpg##") +
         game(8, "ico\\..\\..\\evil8.jpg", "pic\\link\\evil9.jpg##ico##") +
         game(9, "pic\\deep\\er\\9.jpg", "") + "</gamelist>";
     ScriptedHttpServer server([&](const HttpRequest& request) {
@@ -207,16 +244,35 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
 
     std::vector<std::string> targets;
     for (const HttpRequest& request : server.Requests())
-        if (request.method == "GET" && !request.target.starts_with("/file/cls/")) targets.push_back(request.target);
-    EXPECT_EQ(targets, (std::vector<std::string>{"/file/ico/7.jpg", "/file/pic/sub/7_1.jpg", "/file/pic/deep/er/9.jpg"}));
+        if (request.method == "GET" && !request.target.starts_with("/file/cls/"))
+            targets.push_back(request.target);
+    EXPECT_EQ(targets, (std::vector<std::string>{"/file/ico/7.jpg", "/file/pic/sub/7_1.jpg",
+                                                 "/file/pic/deep/er/9.jpg"}));
     EXPECT_EQ(program.Read("pic/sub/7_1.jpg"), "picture of /file/pic/sub/7_1.jpg");
     EXPECT_EQ(program.Read("pic/deep/er/9.jpg"), "picture of /file/pic/deep/er/9.jpg");
     EXPECT_TRUE(std::filesystem::is_empty(config.Path() / "outside"));
     auto noEvil = [](const std::filesystem::path& path) {
         EXPECT_EQ(path.filename().string().find("evil"), std::string::npos) << path;
     };
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path())) noEvil(entry.path());
-    for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path())) noEvil(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(program.Path()))
+        noEvil(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path()))
+        noEvil(entry.path());
+}
+
+TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
+    program.Write("gamelist.xml", "<gamelist><game id=\"1\" name=\"broken");
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        if (!request.target.starts_with("/file/cls/")) return HttpReply::Status(404, "Not Found");
+        return HttpReply::Status(200, "OK", "<gamelist><game id=\"5\" name=\"n\" srcname=\"s\"/></gamelist>");
+    });
+    ContentServer::SetBaseAddress(server.Url());
+    Run();
+    EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
+    GameMap saved;
+    XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
+    EXPECT_EQ(saved.size(), 1u);
+    EXPECT_TRUE(saved.contains("5"));
 }
 
 TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {
@@ -225,10 +281,7 @@ TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {
         std::time_t now;
         int day;
     } cases[] = {
-        {install, 0},
-        {install + 86400, 1},
-        {install + 364 * 86400, 364},
-        {install + 365 * 86400, 0},
+        {install, 0},         {install + 86400, 1}, {install + 364 * 86400, 364}, {install + 365 * 86400, 0},
         {install - 86400, 1},  // an install date in the future counts backwards
     };
     for (const Case& c : cases) EXPECT_EQ(DayNumber(c.now, install), c.day) << c.now - install;

@@ -2,17 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-
-#include <unistd.h>
 #include <vector>
 
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "TestContentServer.h"
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
 #include "client/core/HttpText.h"
 #include "client/core/TextEncoding.h"
 #include "platform/Files.h"
-#include "TempFolder.h"
-#include "TestContentServer.h"
 
 namespace {
 
@@ -23,12 +23,12 @@ std::vector<LoggedRequest> RequestsFor(const std::string& uri) {
 }
 
 class HttpTextNginx : public ::testing::Test {
-protected:
+  protected:
     // A file of the demo tree; the query names the test run, so the log lines are its own.
     const std::string kFile = "download/1/1234.zip";
-    const std::string kUri = "/" + kFile + "?test=" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                             std::to_string(getpid());
+    const std::string kUri = "/" + kFile +
+                             "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             "-" + std::to_string(getpid());
 
     std::string Remote() const { return *Files::ReadWholeFile(TestContentServer::Root() / kFile); }
     std::string Local() const { return (folder.Path() / "game.zip").string(); }
@@ -41,7 +41,9 @@ protected:
         std::string value = ParseLastModified(http.Head(TestContentServer::Url(kUri.substr(1))));
         return value;
     }
-    void WriteMarker(std::string value) const { ReadWriteMarker(value, MarkerPath(Local()), MarkerMode::Write); }
+    void WriteMarker(std::string value) const {
+        ReadWriteMarker(value, MarkerPath(Local()), MarkerMode::Write);
+    }
     bool MarkerExists() const { return std::filesystem::exists(MarkerPath(Local())); }
 
     TempFolder folder;

@@ -3,12 +3,13 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpText.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
+#include "client/core/DownloadMarker.h"
+#include "client/core/HttpText.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dro
 const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
 
 class HttpTextScripted : public ::testing::Test {
-protected:
+  protected:
     std::string Local(const char* name = "ico/1.jpg") const { return (folder.Path() / name).string(); }
     int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg") {
         HttpText http(HttpText::Program::Client, kQuickLimits);
@@ -113,7 +114,8 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 100));
 
         HttpText http(HttpText::Program::Client, kQuickLimits);
-        server.SetScript([&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
+        server.SetScript(
+            [&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
         EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
     }
 }
@@ -144,42 +146,40 @@ TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
 }
 
-TEST_F(HttpTextScripted, AStalledServerIsGivenUp) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.stallAfter = 4000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 4000));
-    EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
+TEST_F(HttpTextScripted, AnAnswerThatBreaksOffLeavesAResumablePart) {
+    struct Case {
+        const char* name;
+        std::optional<size_t> stallAfter;
+        std::optional<size_t> dropAfter;
+    } cases[] = {
+        {"the server stalls", 4000, std::nullopt},
+        {"the connection drops", std::nullopt, 7000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Local());
+        const size_t part = c.stallAfter ? *c.stallAfter : *c.dropAfter;
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            HttpReply reply = HttpReply::ForFile(request, kFile);
+            reply.stallAfter = c.stallAfter;
+            reply.dropAfter = c.dropAfter;
+            return reply;
+        });
+        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
+        EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
 
-    server.SetScript([](const HttpRequest&) { return BrokenList(0, std::nullopt); });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
+        server.SetScript([&](const HttpRequest&) {
+            return c.stallAfter ? BrokenList(0, std::nullopt) : BrokenList(std::nullopt, 10);
+        });
+        HttpText http(HttpText::Program::Client, kQuickLimits);
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a list cut short is no list";
 
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
-}
-
-TEST_F(HttpTextScripted, AConnectionDroppedMidBodyLeavesAResumablePart) {
-    ScriptedHttpServer server([](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        reply.dropAfter = 7000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(folder.Read("ico/1.jpg").size(), 7000u);
-
-    HttpText http(HttpText::Program::Client, kQuickLimits);
-    server.SetScript([](const HttpRequest&) { return BrokenList(std::nullopt, 10); });
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a cut body is not the list";
-
-    server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=7000-20000");
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+        server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+        EXPECT_EQ(Download(server), 0);
+        EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=" + std::to_string(part) + "-20000");
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
+    }
 }
 
 TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
@@ -228,7 +228,8 @@ TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
     ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
     HttpText http(HttpText::Program::Client, kQuickLimits);
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
-    for (const HttpRequest& request : server.Requests()) EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
+    for (const HttpRequest& request : server.Requests())
+        EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
 }
 
 TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
@@ -242,4 +243,15 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
     EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "without the file's range";
     EXPECT_EQ(server.Requests().back().Header("Range"), "");
+}
+
+TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {
+    std::ofstream full("/dev/full", std::ios::binary);
+    const std::string block(1 << 16, 'x');
+    EXPECT_EQ(WriteToStream(block.data(), 1, block.size(), &full), 0u) << "a full disk ends the transfer";
+
+    ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
+    HttpText http(HttpText::Program::Client, kQuickLimits);
+    EXPECT_EQ(http.DownloadFile(Local("no/such/folder/1.jpg"), server.Url("file/ico/1.jpg")), -1);
+    EXPECT_FALSE(Exists("no"));
 }

@@ -17,7 +17,8 @@ namespace {
 
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
-    if (!value || !*value) throw std::runtime_error(std::string(name) + " is not set: the test needs CONTENT_SERVER");
+    if (!value || !*value)
+        throw std::runtime_error(std::string(name) + " is not set: the test needs CONTENT_SERVER");
     return value;
 }
 
@@ -56,9 +57,13 @@ void Head(const std::string& target) {
 
 namespace TestContentServer {
 
-std::string Url(std::string_view path) { return Setting("ORBELLE_TEST_CONTENT_SERVER") + std::string(path); }
+std::string Url(std::string_view path) {
+    return Setting("ORBELLE_TEST_CONTENT_SERVER") + std::string(path);
+}
 
-std::filesystem::path Root() { return Setting("ORBELLE_TEST_CONTENT_ROOT"); }
+std::filesystem::path Root() {
+    return Setting("ORBELLE_TEST_CONTENT_ROOT");
+}
 
 namespace {
 
@@ -83,7 +88,9 @@ std::vector<LoggedRequest> LogUntilNow() {
 
 }  // namespace
 
-size_t LogMark() { return LogUntilNow().size(); }
+size_t LogMark() {
+    return LogUntilNow().size();
+}
 
 std::vector<LoggedRequest> Requests(const std::function<bool(const std::string& uri)>& filter, size_t mark) {
     std::vector<LoggedRequest> lines = LogUntilNow();

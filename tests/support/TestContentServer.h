@@ -29,6 +29,7 @@ size_t LogMark();
 // The requests answered so far (after the mark) whose URI the filter accepts, in the order
 // they were answered. Tests running at the same time share the server: filter on URIs of
 // your own (a query naming the test run is ignored by the server and kept in the log).
-std::vector<LoggedRequest> Requests(const std::function<bool(const std::string& uri)>& filter, size_t mark = 0);
+std::vector<LoggedRequest> Requests(const std::function<bool(const std::string& uri)>& filter,
+                                    size_t mark = 0);
 
 }  // namespace TestContentServer

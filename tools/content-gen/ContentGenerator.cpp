@@ -36,18 +36,18 @@ void ContentGenerator::Fail(const std::string& what) {
     m_failed = true;
 }
 
-bool ContentGenerator::MakeGame(int id) {
+void ContentGenerator::MakeGame(int id) {
     const DemoGame game = m_catalogue.Game(id);
     const std::filesystem::path files = m_options.content / "file";
     GamePainter painter(game);
     if (!SaveJpeg(painter.Icon(), files / FromListPath(game.icon))) {
         Fail("cannot write the icon of game " + std::to_string(id));
-        return false;
+        return;
     }
     for (size_t k = 0; k < game.pictures.size(); ++k) {
         if (!SaveJpeg(painter.Picture(static_cast<int>(k) + 1), files / FromListPath(game.pictures[k]))) {
             Fail("cannot write a picture of game " + std::to_string(id));
-            return false;
+            return;
         }
     }
 
@@ -61,12 +61,11 @@ bool ContentGenerator::MakeGame(int id) {
     if (game.fillerBytes > 0) zip.AddPack("data/assets.pak", game.fillerBytes, game.seed);
     if (!zip.Finish()) {
         Fail("cannot write " + archive.string());
-        return false;
+        return;
     }
     const std::uint64_t size = std::filesystem::file_size(archive, error);
     std::lock_guard guard(m_lock);
     m_archiveSizes[id] = size;
-    return true;
 }
 
 bool ContentGenerator::WriteDayLists() const {
@@ -75,7 +74,8 @@ bool ContentGenerator::WriteDayLists() const {
     std::filesystem::create_directories(folder, error);
     for (int day = 0; day < DemoCatalogue::kDays; ++day) {
         GameListWriter list;
-        for (int id : m_catalogue.DayList(day)) list.Add(m_catalogue.Game(id), SizeText(m_archiveSizes.at(id)));
+        for (int id : m_catalogue.DayList(day))
+            list.Add(m_catalogue.Game(id), SizeText(m_archiveSizes.at(id)));
         if (!list.Save(folder / (std::to_string(day) + ".xml"))) {
             std::fprintf(stderr, "content generator: cannot write the list of day %d\n", day);
             return false;

@@ -21,13 +21,13 @@ struct GeneratorOptions {
 // starting "gamelist.xml" (unless the program folder has one) with its icons and pictures
 // in the program folder.
 class ContentGenerator {
-public:
+  public:
     explicit ContentGenerator(GeneratorOptions options);
 
     bool Run();
 
-private:
-    bool MakeGame(int id);
+  private:
+    void MakeGame(int id);
     bool WriteDayLists() const;
     bool WriteProgramFolder() const;
     void Fail(const std::string& what);

@@ -19,11 +19,6 @@ std::uint64_t Mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
-template <typename T, size_t N>
-const T& Pick(const std::array<T, N>& items, std::uint64_t hash) {
-    return items[hash % N];
-}
-
 struct KindTexts {
     const char* name;
     const char* english;
@@ -34,7 +29,8 @@ struct KindTexts {
 
 constexpr std::array<KindTexts, 5> kKinds = {{
     {"贪吃蛇", "Snake", "控制小蛇吃掉果子，身体越来越长。",
-     "经典的贪吃蛇玩法：小蛇在方格场地里不停前进，每吃到一颗果子就长长一节、得十分。撞到墙壁或自己的身体游戏就结束。",
+     "经典的贪吃蛇玩法：小蛇在方格场地里不停前进，每吃到一颗果子就长长一节、得十分。撞到墙壁或自己的身体游戏"
+     "就结束。",
      "用方向键或 W、A、S、D 转向；提前规划路线，别把自己困在角落里。"},
     {"打砖块", "Breakout", "移动挡板反弹小球，击碎所有砖块。",
      "用挡板接住小球，把它弹向上方的彩色砖块。击碎全部砖块即可过关，小球掉落三次游戏结束。",
@@ -43,18 +39,13 @@ constexpr std::array<KindTexts, 5> kKinds = {{
      "十六张卡片背面朝上排列，每次翻开两张：图案相同就留在桌面，不同就会重新盖上。用最少的步数找出全部八对。",
      "用鼠标点击卡片；记住每张翻过的图案位置。"},
     {"数字合并", "Merge Tiles", "滑动方块，把相同的数字合并成更大的数。",
-     "在四乘四的棋盘上滑动所有方块，两个相同数字相撞就合成它们的和。每走一步会出现一个新方块，棋盘填满且无法合并时游戏结束。",
+     "在四乘四的棋盘上滑动所有方块，两个相同数字相撞就合成它们的和。每走一步会出现一个新方块，棋盘填满且无法"
+     "合并时游戏结束。",
      "用方向键或 W、A、S、D 滑动；尽量把大数字留在一个角落。"},
     {"打地鼠", "Whack-a-Mole", "地鼠一冒头就敲下去，三十秒内看你能得几分。",
      "九个洞里随时会冒出地鼠，在它缩回去之前点中它就得十分。时间只有三十秒，眼疾手快才能拿高分。",
      "用鼠标点击冒出的地鼠；别乱点空洞。"},
 }};
-
-constexpr std::array<const char*, 16> kEnglishPrefixes = {"Star", "Forest", "Deep Sea", "Candy", "Turbo", "Pixel",
-                                                          "Rainbow", "Frost", "Desert", "Lava", "Moonlight",
-                                                          "Garden", "Mech", "Cloud", "Jungle", "Midnight"};
-constexpr std::array<const char*, 8> kEnglishSuffixes = {"", "Adventure", "Challenge", "Classic", "Deluxe", "2", "3",
-                                                         "Endless"};
 
 std::string GenreOf(int id) {
     const CatalogueRule::Class& first = CatalogueRule::Classes().front();
@@ -74,18 +65,15 @@ DemoGame DemoCatalogue::Game(int id) const {
     game.id = id;
     game.kind = static_cast<GameKind>(hash % kKinds.size());
     const KindTexts& texts = kKinds[static_cast<size_t>(game.kind)];
-    const std::uint64_t nameHash = hash >> 8;
-    const std::string englishSuffix = Pick(kEnglishSuffixes, nameHash >> 8);
     game.name = TextCodec::WideToUtf8(CatalogueRule::GameName(id));
-    game.srcname = std::string(Pick(kEnglishPrefixes, nameHash)) + " " + texts.english +
-                   (englishSuffix.empty() ? "" : " " + englishSuffix);
+    game.srcname = texts.english;
     game.genre = GenreOf(id);
     game.players = (hash >> 20) % 4 == 0 ? "双人" : "单人";
     game.rating = std::to_string(3 + (hash >> 24) % 3) + "." + std::to_string((hash >> 28) % 10);
     game.views = std::to_string(100 + (hash >> 32) % 98000);
     game.language = (hash >> 40) % 5 == 0 ? "英文" : "中文";
-    game.updatedate = std::to_string(2024 + (hash >> 44) % 3) + "-" + std::to_string(1 + (hash >> 46) % 12) + "-" +
-                      std::to_string(1 + (hash >> 50) % 28);
+    game.updatedate = std::to_string(2024 + (hash >> 44) % 3) + "-" + std::to_string(1 + (hash >> 46) % 12) +
+                      "-" + std::to_string(1 + (hash >> 50) % 28);
     game.intro = texts.intro;
     game.detailintro = game.name + "（" + texts.name + "玩法）：" + texts.detail;
     game.playskill = texts.skill;
@@ -107,7 +95,8 @@ DemoGame DemoCatalogue::Game(int id) const {
         game.fillerBytes = (40 << 10) + (size >> 8) % (200 << 10);
     else
         game.fillerBytes = (size >> 8) % (24 << 10);
-    if (m_largeArchives && id % 500 == 7) game.fillerBytes = (40ull << 20) + static_cast<std::uint64_t>(id % 3) * (8 << 20);
+    if (m_largeArchives && id % 500 == 7)
+        game.fillerBytes = (40ull << 20) + static_cast<std::uint64_t>(id % 3) * (8 << 20);
     return game;
 }
 

@@ -12,7 +12,7 @@ struct DemoGame {
     int id = 0;
     GameKind kind = GameKind::Snake;
     std::string name;     // Chinese title, the one the class rule gives the game
-    std::string srcname;  // English title
+    std::string srcname;  // what is played, in English ("Memory Match")
     std::string genre;    // its sub-class of the first class
     std::string players;
     std::string rating;
@@ -26,12 +26,12 @@ struct DemoGame {
     std::vector<std::string> pictures;  // "pic\GROUP\ID_K.jpg"
     int level = 1;                      // speed of the game, 1..9
     std::uint32_t seed = 0;
-    std::uint32_t hue = 0;        // colour of the game, 0..359
+    std::uint32_t hue = 0;          // colour of the game, 0..359
     std::uint64_t fillerBytes = 0;  // the archive's asset pack
 };
 
 class DemoCatalogue {
-public:
+  public:
     // The number of day lists: one for every day number the client can ask for.
     static constexpr int kDays = 366;
 
@@ -46,6 +46,6 @@ public:
     std::vector<int> StartingGames() const;
     std::vector<int> AllGames() const;
 
-private:
+  private:
     bool m_largeArchives;
 };

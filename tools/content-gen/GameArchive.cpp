@@ -37,8 +37,8 @@ bool GameArchive::Add(const std::string& name, bool deflate, const auto& writeBo
     if (!m_ok) return false;
     auto* zip = static_cast<zipFile>(m_zip);
     zip_fileinfo info = FixedInfo();
-    m_ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, deflate ? Z_DEFLATED : 0,
-                                 deflate ? Z_DEFAULT_COMPRESSION : 0, 1) == ZIP_OK;
+    m_ok = zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                 deflate ? Z_DEFLATED : 0, deflate ? Z_DEFAULT_COMPRESSION : 0, 1) == ZIP_OK;
     m_ok = m_ok && writeBody(zip);
     m_ok = zipCloseFileInZip(zip) == ZIP_OK && m_ok;
     return m_ok;

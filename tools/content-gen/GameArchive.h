@@ -9,7 +9,7 @@
 // a fixed date so the same content gives the same bytes. Written beside the target and
 // renamed over it by Finish(), so a broken run never leaves half an archive.
 class GameArchive {
-public:
+  public:
     explicit GameArchive(std::filesystem::path path);
     ~GameArchive();
     GameArchive(const GameArchive&) = delete;
@@ -21,7 +21,7 @@ public:
     // Closes the archive and puts it in place; false when anything failed.
     bool Finish();
 
-private:
+  private:
     bool Add(const std::string& name, bool deflate, const auto& writeBody);
 
     std::filesystem::path m_path;

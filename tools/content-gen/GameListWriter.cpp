@@ -14,8 +14,8 @@ void GameListWriter::Add(const DemoGame& game, const std::string& sizeText) {
     node.append_attribute("id") = std::to_string(game.id).c_str();
     node.append_attribute("name") = game.name.c_str();
     node.append_attribute("srcname") = game.srcname.c_str();
-    const std::string pieces[] = {"网页游戏", game.genre,    game.players,    game.rating, sizeText, "HTML5",
-                                  game.views, game.language, "免费", game.updatedate, ""};
+    const std::string pieces[] = {"网页游戏", game.genre,    game.players, game.rating,     sizeText, "HTML5",
+                                  game.views, game.language, "免费",       game.updatedate, ""};
     std::string cominfo;
     for (const std::string& piece : pieces) cominfo += piece + "##";
     node.append_child("cominfo").text() = cominfo.c_str();

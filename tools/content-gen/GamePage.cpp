@@ -14,11 +14,16 @@ QString Resource(const QString& name) {
 
 QString ScriptOf(GameKind kind) {
     switch (kind) {
-        case GameKind::Snake: return Resource("snake.js");
-        case GameKind::Breakout: return Resource("breakout.js");
-        case GameKind::Memory: return Resource("memory.js");
-        case GameKind::Merge: return Resource("merge.js");
-        case GameKind::Moles: return Resource("moles.js");
+        case GameKind::Snake:
+            return Resource("snake.js");
+        case GameKind::Breakout:
+            return Resource("breakout.js");
+        case GameKind::Memory:
+            return Resource("memory.js");
+        case GameKind::Merge:
+            return Resource("merge.js");
+        case GameKind::Moles:
+            return Resource("moles.js");
     }
     return {};
 }
@@ -40,6 +45,8 @@ std::string Html(const DemoGame& game) {
     return page.toStdString();
 }
 
-std::string IndexDat() { return "[config]\r\nfile=game.html\r\n"; }
+std::string IndexDat() {
+    return "[config]\r\nfile=game.html\r\n";
+}
 
 }  // namespace GamePage

@@ -11,7 +11,7 @@ namespace {
 
 // A small deterministic sequence for the details of a scene.
 class Dice {
-public:
+  public:
     explicit Dice(std::uint32_t seed) : m_state(seed | 1u) {}
     int Next(int below) {
         m_state ^= m_state << 13;
@@ -20,12 +20,13 @@ public:
         return static_cast<int>(m_state % static_cast<std::uint32_t>(below));
     }
 
-private:
+  private:
     std::uint32_t m_state;
 };
 
 QColor Tint(std::uint32_t hue, int shift, int saturation = 170, int value = 230) {
-    return QColor::fromHsv(static_cast<int>((hue + static_cast<std::uint32_t>(shift)) % 360), saturation, value);
+    return QColor::fromHsv(static_cast<int>((hue + static_cast<std::uint32_t>(shift)) % 360), saturation,
+                           value);
 }
 
 void DrawSnake(QPainter& p, const QRectF& a, std::uint32_t hue, Dice& dice) {
@@ -42,16 +43,23 @@ void DrawSnake(QPainter& p, const QRectF& a, std::uint32_t hue, Dice& dice) {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < length; ++i) {
         p.setBrush(i == length - 1 ? QColor(Qt::white) : Tint(hue, i * 4));
-        p.drawRoundedRect(QRectF(origin.x() + x * cell + 1, origin.y() + y * cell + 1, cell - 2, cell - 2), 3, 3);
+        p.drawRoundedRect(QRectF(origin.x() + x * cell + 1, origin.y() + y * cell + 1, cell - 2, cell - 2), 3,
+                          3);
         switch (dice.Next(3)) {
-            case 0: x = std::min(x + 1, cells - 1); break;
-            case 1: y = std::min(y + 1, cells - 1); break;
-            default: y = std::max(y - 1, 0); break;
+            case 0:
+                x = std::min(x + 1, cells - 1);
+                break;
+            case 1:
+                y = std::min(y + 1, cells - 1);
+                break;
+            default:
+                y = std::max(y - 1, 0);
+                break;
         }
     }
     p.setBrush(QColor(255, 204, 51));
-    p.drawEllipse(QRectF(origin.x() + dice.Next(cells) * cell + 2, origin.y() + dice.Next(cells) * cell + 2, cell - 4,
-                         cell - 4));
+    p.drawEllipse(QRectF(origin.x() + dice.Next(cells) * cell + 2, origin.y() + dice.Next(cells) * cell + 2,
+                         cell - 4, cell - 4));
 }
 
 void DrawBreakout(QPainter& p, const QRectF& a, std::uint32_t hue, Dice& dice) {
@@ -80,7 +88,8 @@ void DrawMemory(QPainter& p, const QRectF& a, std::uint32_t hue, Dice& dice) {
     font.setPixelSize(static_cast<int>(size * 0.55));
     p.setFont(font);
     for (int i = 0; i < side * side; ++i) {
-        QRectF card(origin.x() + (i % side) * size + 3, origin.y() + (i / side) * size + 3, size - 6, size - 6);
+        QRectF card(origin.x() + (i % side) * size + 3, origin.y() + (i / side) * size + 3, size - 6,
+                    size - 6);
         const bool up = dice.Next(3) == 0;
         p.setPen(Qt::NoPen);
         p.setBrush(up ? QColor(250, 250, 250) : Tint(hue, 0));
@@ -100,7 +109,8 @@ void DrawMerge(QPainter& p, const QRectF& a, std::uint32_t hue, Dice& dice) {
     QFont font = p.font();
     font.setBold(true);
     for (int i = 0; i < side * side; ++i) {
-        QRectF tile(origin.x() + (i % side) * size + 3, origin.y() + (i / side) * size + 3, size - 6, size - 6);
+        QRectF tile(origin.x() + (i % side) * size + 3, origin.y() + (i / side) * size + 3, size - 6,
+                    size - 6);
         const int power = dice.Next(4) == 0 ? 0 : 1 + dice.Next(9);
         p.setPen(Qt::NoPen);
         p.setBrush(power ? Tint(hue, power * 28, 150, 250 - power * 8) : QColor(255, 255, 255, 30));
@@ -150,11 +160,21 @@ void GamePainter::DrawBackground(QPainter& painter, const QRectF& area) const {
 void GamePainter::DrawScene(QPainter& painter, const QRectF& area, std::uint32_t seed) const {
     Dice dice(seed);
     switch (m_game.kind) {
-        case GameKind::Snake: DrawSnake(painter, area, m_game.hue, dice); break;
-        case GameKind::Breakout: DrawBreakout(painter, area, m_game.hue, dice); break;
-        case GameKind::Memory: DrawMemory(painter, area, m_game.hue, dice); break;
-        case GameKind::Merge: DrawMerge(painter, area, m_game.hue, dice); break;
-        case GameKind::Moles: DrawMoles(painter, area, m_game.hue, dice); break;
+        case GameKind::Snake:
+            DrawSnake(painter, area, m_game.hue, dice);
+            break;
+        case GameKind::Breakout:
+            DrawBreakout(painter, area, m_game.hue, dice);
+            break;
+        case GameKind::Memory:
+            DrawMemory(painter, area, m_game.hue, dice);
+            break;
+        case GameKind::Merge:
+            DrawMerge(painter, area, m_game.hue, dice);
+            break;
+        case GameKind::Moles:
+            DrawMoles(painter, area, m_game.hue, dice);
+            break;
     }
 }
 
@@ -170,8 +190,8 @@ QImage GamePainter::Icon() const {
     font.setPixelSize(12);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    const QString name = QFontMetrics(font).elidedText(QString::fromUtf8(m_game.name.c_str()), Qt::ElideRight,
-                                                       kIconWidth - 8);
+    const QString name =
+        QFontMetrics(font).elidedText(QString::fromUtf8(m_game.name.c_str()), Qt::ElideRight, kIconWidth - 8);
     painter.drawText(QRectF(4, kIconHeight - 20, kIconWidth - 8, 20), Qt::AlignCenter, name);
     return image;
 }
@@ -182,7 +202,8 @@ QImage GamePainter::Picture(int number) const {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF all(0, 0, kPictureWidth, kPictureHeight);
     DrawBackground(painter, all);
-    DrawScene(painter, all.adjusted(40, 44, -40, -20), m_game.seed + static_cast<std::uint32_t>(number) * 7919u);
+    DrawScene(painter, all.adjusted(40, 44, -40, -20),
+              m_game.seed + static_cast<std::uint32_t>(number) * 7919u);
     painter.fillRect(QRectF(0, 0, kPictureWidth, 36), QColor(0, 0, 0, 140));
     QFont font("WenQuanYi Zen Hei");
     font.setPixelSize(18);

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--large") {
             options.largeArchives = true;
         } else {
-            std::fprintf(stderr, "usage: %s --content DIR [--program DIR] [--large] [--threads N]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s --content DIR [--program DIR] [--large] [--threads N]\n",
+                         argv[0]);
             return 2;
         }
     }
