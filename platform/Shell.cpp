@@ -1,5 +1,6 @@
 #include "Shell.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <system_error>
 

@@ -30,10 +30,11 @@ public:
                     int startPaused);
     // Stops every worker, waits for them, and drops every task. Archives stay on disk.
     void StopAll();
-    // Whether the program folder's file system can take this many bytes more than all tasks.
-    bool HasFreeSpace(double bytes) const;
 
 private:
+    // Whether the program folder's file system can take this many bytes more than all tasks
+    // (m_taskLock held).
+    bool HasFreeSpace(double bytes) const;
     void OnDownloadControl(WPARAM wParam, LPARAM lParam);
     void OnReportProgress(WPARAM wParam, LPARAM lParam);
     void OnReportProgressTo(WPARAM wParam, LPARAM lParam);

@@ -56,6 +56,15 @@ TEST_F(ZipFileTest, ListsAndExtractsEntriesWithTheirFolders) {
     EXPECT_EQ(m_temp.Read("game/7/a/b/c.txt"), "deep");
 }
 
+TEST_F(ZipFileTest, EntriesWithSixtyFourBitRecordsAreRead) {
+    ZipWriter::Entry big;
+    big.name = "data/level.bin";
+    big.data = std::string(100000, 'z');
+    big.zip64 = true;
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add(big))));
+    EXPECT_EQ(m_temp.Read("game/7/data/level.bin"), big.data);
+}
+
 TEST_F(ZipFileTest, FolderEntryAloneCreatesNothing) {
     ASSERT_TRUE(Extract(Archive(ZipWriter().Add("empty/", ""))));
     EXPECT_TRUE(Tree(Game()).empty());

@@ -73,7 +73,6 @@ TEST_F(DownControlThreadTest, FreeSpaceIsWeighedAgainstAllTasks) {
     EXPECT_EQ(Add(8, Url(8), sixtyPercent, 1), 2);
     EXPECT_EQ(Add(8, Url(8), "1k", 1), 0);
     EXPECT_EQ(Add(9, Url(9), std::to_string(*free * 2 / 1024) + "k", 1), 2);
-    EXPECT_TRUE(m_control->HasFreeSpace(0));
 }
 
 TEST_F(DownControlThreadTest, WithoutTasksOnlyTheTotalIsReported) {

@@ -28,7 +28,7 @@ void ZipWriter::Write(const std::filesystem::path& path) const {
         int level = entry.stored ? 0 : Z_DEFAULT_COMPRESSION;
         if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level, 0,
                                     -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, entry.versionMadeBy,
-                                    entry.flags, 0) != ZIP_OK ||
+                                    entry.flags, entry.zip64 ? 1 : 0) != ZIP_OK ||
             zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) != ZIP_OK ||
             zipCloseFileInZip(zip) != ZIP_OK) {
             zipClose(zip, nullptr);

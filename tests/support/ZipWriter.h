@@ -17,6 +17,7 @@ public:
         std::uint32_t flags = 0;  // 1 << 11 marks a UTF-8 name
         std::uint32_t dosDateTime = 0x5C8F6000;  // 2026-04-15 12:00:00
         bool stored = false;  // no compression, so the data stands in the archive as given
+        bool zip64 = false;   // the 64-bit records, as archives of 4 GiB and more have them
     };
 
     ZipWriter& Add(Entry entry);

@@ -1,0 +1,18 @@
+#include "client/ui/DownloadFolder.h"
+
+#include <system_error>
+
+#include "client/ui/Notice.h"
+#include "platform/Files.h"
+#include "platform/Shell.h"
+
+namespace DownloadFolder {
+
+void Open(const std::wstring& programFolder) {
+    const std::filesystem::path folder = Files::FromWide(programFolder + L"download");
+    std::error_code error;
+    if (std::filesystem::exists(folder, error)) Shell::Open(folder, folder);
+    else Notice::Show(L"Orbelle", L"路径不存在！");
+}
+
+}  // namespace DownloadFolder

@@ -1,0 +1,163 @@
+// The progress window and the whole hand-over with a stand-in client.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "UpdateListFixture.h"
+#include "platform/Processes.h"
+#include "platform/TextCodec.h"
+#include "updater/core/CNovaliftApp.h"
+#include "updater/core/UpdateMessages.h"
+#include "updater/ui/CNovaliftDlg.h"
+
+namespace {
+
+class NovaliftDlgTest : public ::testing::Test {
+protected:
+    NovaliftDlgTest()
+        : server([this](const HttpRequest& request) {
+              if (request.target == "/update/XMLUpdate.xml") {
+                  HttpReply reply = HttpReply::Status(200, "OK", list);
+                  reply.headers.emplace_back("Content-Type", "text/xml");
+                  return reply;
+              }
+              if (request.target == "/files/data.txt") return HttpReply::ForFile(request, "new data");
+              return HttpReply::Status(404, "Not Found");
+          }) {}
+
+    ~NovaliftDlgTest() override {
+        for (pid_t pid : Processes::FindByImage(folder.Path() / "Tavrin_Client")) Processes::Kill(pid);
+    }
+
+    // A title of its own: ctest runs tests side by side in one runtime folder.
+    static std::string Title() {
+        return std::string("Orbelle-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    }
+
+    void WriteConfig() {
+        folder.Write("XMLUpdateLocal.xml", "<root><update><fileurl>" + server.Url("update/XMLUpdate.xml") +
+                                               "</fileurl><windowname>" + Title() +
+                                               "</windowname><mwindowname></mwindowname>"
+                                               "<exename>TAVRIN_client</exename></update></root>");
+    }
+
+    // Pumps events until the condition holds or a generous limit passes.
+    static bool PumpUntil(const std::function<bool()>& condition) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 60000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QApplication::sendPostedEvents();
+        }
+        return condition();
+    }
+    std::string Log() const {
+        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log") : std::string();
+    }
+    static size_t Count(const std::string& text, const std::string& part) {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
+    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
+    std::string HandOver(const char* mode) {
+        std::filesystem::copy_file(STANDIN_CLIENT_PATH, folder.Path() / "Tavrin_Client");
+        folder.Write("standin-mode", mode);
+        folder.Write("standin-title", Title());
+        folder.Write("data.txt", "old data");
+        list = UpdateListXml({{"data.txt", server.Url("files/data.txt"), Md5Of("new data"), "8"}});
+        WriteConfig();
+        EXPECT_TRUE(Processes::StartDetached(folder.Path() / "Tavrin_Client", {}, folder.Path()));
+        EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
+
+        CNovaliftApp app(folder.WideFolder());
+        EXPECT_TRUE(app.LoadLocalConfig());
+        EXPECT_TRUE(app.CheckForUpdates());
+        CNovaliftDlg dialog(app, kQuickTimings);
+        bool sawSuccessBox = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                sawSuccessBox = box->text() == QStringLiteral("升级成功");
+                box->accept();
+            }
+        });
+        answer.start(20);
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        EXPECT_TRUE(sawSuccessBox);
+        EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
+        EXPECT_EQ(folder.Read("data.txt"), "new data");
+        return Log();
+    }
+
+    // The waits of the hand-over, shortened; the order of the checks stays.
+    static constexpr ClientHandOver::Timings kQuickTimings{std::chrono::milliseconds(10), std::chrono::milliseconds(300),
+                                                           std::chrono::milliseconds(100), std::chrono::milliseconds(200),
+                                                           std::chrono::milliseconds(50)};
+
+    int m_argc = 1;
+    char m_name[16] = "novalift";
+    char* m_argv[1] = {m_name};
+    QApplication m_app{m_argc, m_argv};
+    TempFolder folder;
+    std::string list;
+    ScriptedHttpServer server;
+};
+
+TEST_F(NovaliftDlgTest, AClientThatObeysIsAskedToQuitAndStartedAgainAfterTheUpdate) {
+    std::string log = HandOver("obey");
+    const std::string first = log.substr(0, log.find("quit"));
+    EXPECT_NE(first.find("data=old data"), std::string::npos) << log;
+    EXPECT_NE(log.find("quit\nstarted"), std::string::npos) << log;
+    EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
+    std::string log = HandOver("stay");
+    EXPECT_EQ(Count(log, "ignored"), 1u) << log;
+    EXPECT_EQ(Count(log, "quit"), 0u) << log;
+    EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
+    EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
+    list = UpdateListXml({{"a.bin", server.Url("files/a"), Md5Of("a"), "10240"},
+                          {"b.bin", server.Url("files/b"), Md5Of("b"), "10240"}});
+    WriteConfig();
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    ASSERT_TRUE(app.CheckForUpdates());
+    ClientHandOver::Timings never;
+    never.closeDelay = std::chrono::hours(1);
+    CNovaliftDlg dialog(app, never);
+    EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Title()) + QStringLiteral("升级程序"));
+    dialog.show();
+    PostMessage(dialog.Handle(), WM_UPDATE_PROGRESS, 10240, 0);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    QImage shot = dialog.grab().toImage();
+    shot.save(QString::fromLocal8Bit(std::getenv("ORBELLE_BINARY_DIR")) + "/updater-window.png");
+    // 10 KB of 20 KB: the fill is 155 pixels wide (50 % of 311, truncated).
+    auto green = [&](int x) { return QColor(shot.pixel(x, 88)).green() > 200; };
+    EXPECT_TRUE(green(20));
+    EXPECT_TRUE(green(20 + 154));
+    EXPECT_FALSE(green(20 + 155));
+    // More than the total keeps the bar full.
+    PostMessage(dialog.Handle(), WM_UPDATE_PROGRESS, 40000, 0);
+    QApplication::sendPostedEvents();
+    shot = dialog.grab().toImage();
+    EXPECT_TRUE(green(20 + 310));
+    EXPECT_FALSE(green(20 + 311));
+}
+
+}  // namespace

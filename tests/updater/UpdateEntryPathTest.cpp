@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "TempFolder.h"
+#include "updater/core/UpdateEntryPath.h"
+
+namespace {
+
+TEST(UpdateEntryPath, NormalisesPlainRelativePathsAndRefusesTheRest) {
+    const struct {
+        const wchar_t* path;
+        const wchar_t* normalised;  // nullptr: refused
+    } cases[] = {
+        {L"Tavrin_Client", L"Tavrin_Client"},
+        {L"ico\\a.png", L"ico/a.png"},
+        {L"./skin//dll_skin.dll", L"skin/dll_skin.dll"},
+        {L"game/1/./x", L"game/1/x"},
+        {L"升级/文件.txt", L"升级/文件.txt"},
+        {L"..a/b..", L"..a/b.."},
+        {L"", nullptr},
+        {L".", nullptr},
+        {L"../outside", nullptr},
+        {L"ico/../../outside", nullptr},
+        {L"ico\\..\\x", nullptr},
+        {L"/etc/passwd", nullptr},
+        {L"\\etc\\passwd", nullptr},
+        {L"C:\\Windows\\x.dll", nullptr},
+        {L"C:x.dll", nullptr},
+        {L"ico/", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::optional<std::wstring> result = UpdateEntryPath::Normalise(c.path);
+        if (c.normalised) {
+            ASSERT_TRUE(result.has_value()) << "refused: " << c.path;
+            EXPECT_EQ(*result, c.normalised);
+        } else {
+            EXPECT_FALSE(result.has_value()) << "taken: " << c.path;
+        }
+    }
+}
+
+TEST(UpdateEntryPath, SymbolicLinksCannotLeadOutside) {
+    TempFolder folder;
+    TempFolder outside;
+    std::filesystem::create_directories(folder.Path() / "ico");
+    std::filesystem::create_directory_symlink(outside.Path(), folder.Path() / "away");
+    std::filesystem::create_symlink(outside.Path() / "f", folder.Path() / "link");
+    EXPECT_TRUE(UpdateEntryPath::StaysInside(folder.Path(), L"ico/a.png"));
+    EXPECT_TRUE(UpdateEntryPath::StaysInside(folder.Path(), L"new/folder/a.png"));
+    EXPECT_FALSE(UpdateEntryPath::StaysInside(folder.Path(), L"away/a.png"));
+    EXPECT_FALSE(UpdateEntryPath::StaysInside(folder.Path(), L"link"));
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The worker: downloads beside the targets, checks them, and commits all or nothing.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <sys/stat.h>
+
+#include "RecordingSink.h"
+#include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "UpdateListFixture.h"
+#include "platform/TextCodec.h"
+#include "updater/core/UpdateMessages.h"
+#include "updater/core/UpdateWorker.h"
+
+namespace {
+
+class UpdateWorkerTest : public ::testing::Test {
+protected:
+    UpdateWorkerTest()
+        : server([this](const HttpRequest& request) {
+              auto found = served.find(request.target);
+              if (found == served.end()) return HttpReply::Status(404, "Not Found", "<html>missing</html>");
+              return HttpReply::ForFile(request, found->second);
+          }) {}
+
+    // Serves the new content and lists it with its true digest and size.
+    ListedFile Serve(const std::string& save, const std::string& content) {
+        std::string path = "/files/" + std::to_string(served.size());
+        served[path] = content;
+        return {save, server.Url(path.substr(1)), Md5Of(content), std::to_string(content.size())};
+    }
+    // Runs a whole update (a worker runs once) on this thread; the finished report's wParam.
+    WPARAM Update(const std::vector<ListedFile>& files) {
+        folder.Write("XMLUpdate.xml", UpdateListXml(files));
+        UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+        EXPECT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+        worker.m_hNotifyWnd = window.Handle();
+        worker.UpdateWorkerProc();
+        std::vector<Message> finished = window.MessagesOf(WM_UPDATE_FINISHED);
+        EXPECT_EQ(finished.size(), 1u);
+        return finished.empty() ? 99 : finished.front().wParam;
+    }
+    // Every file of the program folder but the list, with its content.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
+            std::string relative = std::filesystem::relative(entry.path(), folder.Path()).string();
+            if (entry.is_regular_file() && relative != "XMLUpdate.xml") files[relative] = folder.Read(relative);
+        }
+        return files;
+    }
+
+    TempFolder folder;
+    std::map<std::string, std::string> served;
+    ScriptedHttpServer server;
+    RecordingSink window;
+};
+
+TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
+    folder.Write("Tavrin_Client", "old client");
+    chmod((folder.Path() / "Tavrin_Client").c_str(), 0755);
+    folder.Write("a.txt", "old a");
+    const std::string big(1 << 20, 'x');
+    WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big),
+                            Serve("data/new/b.txt", "a file in a new folder")});
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                           {"Tavrin_Client", "new client"}, {"a.txt", big}, {"data/new/b.txt", "a file in a new folder"}}));
+    // A replaced program stays runnable.
+    struct stat info {};
+    ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+    // The progress reports add up to every byte received.
+    std::uint64_t reported = 0;
+    for (const Message& progress : window.MessagesOf(WM_UPDATE_PROGRESS)) reported += progress.wParam;
+    EXPECT_EQ(reported, big.size() + 10 + 22);
+    EXPECT_GT(window.MessagesOf(WM_UPDATE_PROGRESS).size(), 3u);
+}
+
+TEST_F(UpdateWorkerTest, AFailedDownloadLeavesEveryOldFile) {
+    const std::map<std::string, std::string> old = {{"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
+    for (const auto& [name, content] : old) folder.Write(name, content);
+
+    ListedFile missing = Serve("b.txt", "new b");
+    missing.url = server.Url("files/none");
+    ListedFile wrongDigest = Serve("b.txt", "new b");
+    wrongDigest.md5 = Md5Of("something else");
+    ListedFile tooLong = Serve("b.txt", "new b, longer than listed");
+    tooLong.size = "5";
+    ListedFile notHttp = Serve("b.txt", "new b");
+    notHttp.url = "file://" + (folder.Path() / "c.txt").string();
+    ListedFile unreachable = Serve("b.txt", "new b");
+    unreachable.url = "http://127.0.0.1:1/b";
+
+    for (const ListedFile& second : {missing, wrongDigest, tooLong, notHttp, unreachable}) {
+        window.Clear();
+        EXPECT_EQ(Update({Serve("a.txt", "new a"), second, Serve("c.txt", "new c")}), 0u) << second.url;
+        EXPECT_EQ(Files(), old) << second.url;
+    }
+}
+
+TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
+    folder.Write("a.txt", "old a");
+    // A folder where the second file should go: its replacement fails after the first.
+    folder.Write("b.txt/inside", "in the way");
+    folder.Write("c.txt", "old c");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("new.txt", "a file that was not there"), Serve("b.txt", "new b"),
+                      Serve("c.txt", "new c")}),
+              0u);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                           {"a.txt", "old a"}, {"b.txt/inside", "in the way"}, {"c.txt", "old c"}}));
+}
+
+TEST_F(UpdateWorkerTest, AnEmptyListIsNoSuccess) {
+    EXPECT_EQ(Update({}), 0u);
+}
+
+TEST_F(UpdateWorkerTest, ACancelBeforeTheCommitReplacesNothing) {
+    folder.Write("a.txt", "old a");
+    folder.Write("XMLUpdate.xml", UpdateListXml({Serve("a.txt", "new a")}));
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    worker.m_hNotifyWnd = window.Handle();
+    EXPECT_TRUE(worker.Cancel());
+    worker.UpdateWorkerProc();
+    EXPECT_EQ(window.MessagesOf(WM_UPDATE_FINISHED).front().wParam, 0u);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a.txt", "old a"}}));
+    EXPECT_FALSE(worker.IsCommitting());
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Throughput of one DownloadTask from the content server on loopback against "curl -o" of the
+// same file, measured in the same run, best of several alternating rounds.
+//   orbelle_bench_download URL WORK_FOLDER
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "DownloadOneGame.h"
+#include "RunCommand.h"
+
+namespace {
+
+constexpr int kRounds = 5;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s URL WORK_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string url = argv[1];
+    const std::string folder = std::filesystem::path(argv[2]).string() + "/";
+    std::filesystem::create_directories(folder + "download");
+    std::filesystem::create_directories(folder + "game");
+    const std::string ours = folder + "download/7.zip";
+    const std::string theirs = folder + "curl.zip";
+
+    double bestOurs = 1e9, bestCurl = 1e9;
+    for (int round = 0; round < kRounds; ++round) {
+        std::filesystem::remove(ours);
+        bool ok = true;
+        bestOurs = std::min(bestOurs, SecondsOf([&] { ok = DownloadOneGame(folder, 7, url); }));
+        std::filesystem::remove(theirs);
+        bool curlOk = true;
+        bestCurl = std::min(bestCurl, SecondsOf([&] { curlOk = RunCommand({"curl", "-s", "-o", theirs, url}); }));
+        if (!ok || !curlOk || std::filesystem::file_size(ours) != std::filesystem::file_size(theirs)) {
+            std::fprintf(stderr, "round %d: a download failed\n", round);
+            return 1;
+        }
+    }
+    const double megabytes = static_cast<double>(std::filesystem::file_size(ours)) / (1024 * 1024);
+    std::printf("download of %.0f MB, best of %d: DownloadTask %.3f s (%.0f MB/s), curl -o %.3f s (%.0f MB/s)\n",
+                megabytes, kRounds, bestOurs, megabytes / bestOurs, bestCurl, megabytes / bestCurl);
+    std::printf("throughput ratio DownloadTask / curl: %.3f (aim: at least 0.95)\n", bestCurl / bestOurs);
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "CNovaliftApp.h"
+
+#include <set>
+#include <system_error>
+
+#include "AsciiCase.h"
+#include "MD5File.h"
+#include "UpdateEntryPath.h"
+#include "UpdateListEntry.h"
+#include "client/core/HttpText.h"
+#include "client/core/TextEncoding.h"
+#include "platform/Files.h"
+#include "platform/TextCodec.h"
+#include "platform/XmlDocument.h"
+
+CNovaliftApp::CNovaliftApp(std::wstring appFolder) : m_strAppFolder(std::move(appFolder)) {}
+
+std::filesystem::path CNovaliftApp::UpdateListPath() const { return Files::FromWide(m_strAppFolder + L"XMLUpdate.xml"); }
+
+bool CNovaliftApp::LoadLocalConfig() {
+    m_strFileUrl.clear();
+    XmlDocument document;
+    document.Load(Files::FromWide(m_strAppFolder + L"XMLUpdateLocal.xml"));
+    if (document.FindElem(L"root") && document.FindChildElem(L"update")) {
+        document.IntoElem();
+        m_strFileUrl = GetChildElemData(document, L"fileurl");
+        m_strWindowName = GetChildElemData(document, L"windowname");
+        m_strMWindowName = GetChildElemData(document, L"mwindowname");
+        m_strExeName = GetChildElemData(document, L"exename");
+        document.OutOfElem();
+    }
+    return !m_strFileUrl.empty();
+}
+
+bool CNovaliftApp::CheckForUpdates() {
+    if (!IsHttpUrl(m_strFileUrl)) return false;
+    HttpText http(HttpText::Program::Updater);
+    const std::string list = http.Get(WideToLocal(m_strFileUrl));
+    XmlDocument document;
+    if (!document.SetDoc(LocalToWide(list)) || !document.FindElem(L"root")) return false;
+    int remaining = 0;
+    if (!FilterEntries(document, remaining) || remaining == 0) return false;
+    // The later steps read this copy; without it there is nothing to update from.
+    return document.Save(UpdateListPath());
+}
+
+bool CNovaliftApp::FilterEntries(XmlDocument& document, int& remaining) const {
+    const std::filesystem::path folder = Files::FromWide(m_strAppFolder);
+    std::set<std::wstring> targets;
+    remaining = 0;
+    while (document.FindChildElem(L"File")) {
+        UpdateListEntry entry = UpdateListEntry::Read(document);
+        if (entry.save.empty() || entry.md5.empty()) {
+            document.RemoveChildElem();
+            continue;
+        }
+        if (!entry.NormalisePaths(targets) || !UpdateEntryPath::StaysInside(folder, entry.save)) return false;
+        if (!FileNeedsUpdate(folder / Files::FromWide(entry.save), entry.md5)) {
+            document.RemoveChildElem();
+            continue;
+        }
+        ++remaining;
+    }
+    return true;
+}
+
+bool FileNeedsUpdate(const std::filesystem::path& path, const std::wstring& md5) {
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    char digest[kMd5TextSize];
+    if (!MD5File(path, digest)) return false;
+    return !SameDigest(digest, md5);
+}
+
+bool IsHttpUrl(const std::wstring& url) {
+    const std::wstring lower = LowerAscii(url);
+    return lower.starts_with(L"http://") || lower.starts_with(L"https://");
+}

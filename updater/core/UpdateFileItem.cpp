@@ -1,0 +1,149 @@
+#include "UpdateFileItem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "MD5File.h"
+#include "UpdateEntryPath.h"
+#include "UpdateMessages.h"
+#include "client/core/TransferLimits.h"
+#include "platform/Files.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// Connecting gets 15 seconds; a transfer that stalls for half a minute is given up.
+constexpr TransferLimits kLimits{15, 1, 30};
+
+}  // namespace
+
+UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd, std::wstring folder,
+                               std::wstring name, std::wstring md5, std::optional<std::int64_t> maxSize)
+    : m_strSave(std::move(save)), m_strTempName(m_strSave + L".magic"), m_strUrl(std::move(url)),
+      m_hNotifyWnd(notifyWnd), m_strFolder(std::move(folder)), m_strName(std::move(name)), m_strMd5(std::move(md5)),
+      m_nMaxSize(maxSize) {}
+
+std::filesystem::path UpdateFileItem::TargetPath() const { return Files::FromWide(m_strFolder + L"/" + m_strSave); }
+
+std::filesystem::path UpdateFileItem::TempPath() const { return Files::FromWide(m_strFolder + L"/" + m_strTempName); }
+
+std::filesystem::path UpdateFileItem::BackupPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strSave + L".novalift-old");
+}
+
+bool UpdateFileItem::CreateTargetFolder() const {
+    std::error_code error;
+    std::filesystem::create_directories(TargetPath().parent_path(), error);
+    return !error && UpdateEntryPath::StaysInside(Files::FromWide(m_strFolder), m_strSave);
+}
+
+bool UpdateFileItem::Download(CURL* curl) {
+    curl_easy_reset(curl);
+    const std::filesystem::path temp = TempPath();
+    // A fresh file: whatever lay under the temporary name (a link, an older attempt) goes.
+    std::error_code error;
+    std::filesystem::remove(temp, error);
+    struct stat old {};
+    mode_t mode = stat(TargetPath().c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (fchmod(fd, mode) != 0 || !(m_pFile = fdopen(fd, "wb"))) {
+        close(fd);
+        return false;
+    }
+    m_nWritten = 0;
+    m_nLastBytes = 0;
+
+    const std::string url = TextCodec::WideToUtf8(m_strUrl);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    kLimits.ApplyTo(curl);
+    if (m_nMaxSize) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*m_nMaxSize));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UpdateFileItem::ProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UpdateFileItem::WriteToFile);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+
+    CURLcode result = curl_easy_perform(curl);
+    bool written = std::fflush(m_pFile) == 0 && fsync(fileno(m_pFile)) == 0;
+    written = std::fclose(m_pFile) == 0 && written;
+    m_pFile = nullptr;
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK || !written || status != 200) return false;
+
+    char digest[kMd5TextSize];
+    if (!MD5File(temp, digest) || !SameDigest(digest, m_strMd5)) return false;
+    m_bDone = true;
+    return true;
+}
+
+size_t UpdateFileItem::WriteToFile(char* data, size_t size, size_t count, void* itemPointer) {
+    auto* item = static_cast<UpdateFileItem*>(itemPointer);
+    const size_t bytes = size * count;
+    // More than the list promised: a wrong or hostile file, given up at once.
+    if (item->m_nMaxSize && item->m_nWritten + static_cast<std::int64_t>(bytes) > *item->m_nMaxSize) return 0;
+    size_t written = std::fwrite(data, 1, bytes, item->m_pFile);
+    item->m_nWritten += static_cast<std::int64_t>(written);
+    return written;
+}
+
+int UpdateFileItem::ProgressCallback(void* itemPointer, std::int64_t, std::int64_t dlnow, std::int64_t,
+                                     std::int64_t) {
+    auto* item = static_cast<UpdateFileItem*>(itemPointer);
+    const std::int64_t difference = dlnow - item->m_nLastBytes;
+    item->m_nLastBytes = dlnow;
+    if (!item->m_hNotifyWnd.IsNull())
+        PostMessage(item->m_hNotifyWnd, WM_UPDATE_PROGRESS, static_cast<WPARAM>(difference), 0);
+    return item->m_pCancelled && item->m_pCancelled->load() ? 1 : 0;
+}
+
+bool UpdateFileItem::ReplaceFile() {
+    if (!m_bDone) return false;
+    const std::filesystem::path target = TargetPath();
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
+    if (std::filesystem::exists(status)) {
+        // Only plain files are replaced; a folder or a link in the way stops the commit.
+        if (!std::filesystem::is_regular_file(status)) return false;
+        if (std::rename(target.c_str(), BackupPath().c_str()) != 0) return false;
+        m_bBackedUp = true;
+    }
+    if (std::rename(TempPath().c_str(), target.c_str()) != 0) return false;
+    m_bReplaced = true;
+    return true;
+}
+
+bool UpdateFileItem::RestoreFile() {
+    const std::filesystem::path target = TargetPath();
+    bool restored = true;
+    if (m_bBackedUp) {
+        restored = std::rename(BackupPath().c_str(), target.c_str()) == 0;
+    } else if (m_bReplaced) {
+        std::error_code error;
+        restored = std::filesystem::remove(target, error) || !error;
+    }
+    if (restored) m_bBackedUp = m_bReplaced = false;
+    return restored;
+}
+
+void UpdateFileItem::DropBackup() {
+    if (!m_bBackedUp) return;
+    std::error_code error;
+    std::filesystem::remove(BackupPath(), error);
+    m_bBackedUp = false;
+}
+
+bool UpdateFileItem::DeleteTempFile() const {
+    std::error_code error;
+    std::filesystem::remove(TempPath(), error);
+    return !error;
+}

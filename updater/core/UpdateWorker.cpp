@@ -1,0 +1,102 @@
+#include "UpdateWorker.h"
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include <curl/curl.h>
+
+#include "CThreadPool.h"
+#include "UpdateListEntry.h"
+#include "UpdateMessages.h"
+#include "platform/XmlDocument.h"
+
+namespace {
+constexpr auto kQueuePollInterval = std::chrono::milliseconds(500);
+}  // namespace
+
+UpdateWorker::UpdateWorker(std::wstring folder) : m_strFolder(std::move(folder)) {
+    // Once, before any pool thread makes an easy handle.
+    curl_global_init(CURL_GLOBAL_ALL);
+    m_pPool = std::make_unique<CThreadPool>();
+}
+
+UpdateWorker::~UpdateWorker() = default;
+
+bool UpdateWorker::LoadUpdateList(const std::filesystem::path& listFile) {
+    XmlDocument document;
+    if (!document.Load(listFile) || !document.FindElem(L"root")) return false;
+    std::map<int, UpdateFileItem> items;
+    std::int64_t total = 0;
+    std::set<std::wstring> targets;
+    for (int position = 0; document.FindChildElem(L"File"); ++position) {
+        UpdateListEntry entry = UpdateListEntry::Read(document);
+        if (entry.save.empty() || entry.md5.empty() || !entry.NormalisePaths(targets)) return false;
+        items.insert_or_assign(position, UpdateFileItem(entry.url, entry.save, WindowHandle(), m_strFolder, entry.name,
+                                                        entry.md5, entry.size));
+        total += entry.size.value_or(0);
+    }
+    m_items = std::move(items);
+    m_nTotalSize = total;
+    m_bListLoaded = true;
+    return true;
+}
+
+void UpdateWorker::UpdateWorkerProc() {
+    QueueDownloads();
+    WaitForDownloads();
+    // A list that could not be read or names nothing is no complete update.
+    bool complete = m_bListLoaded && !m_items.empty() && CommitFiles();
+    if (!complete) DeleteTempFiles();
+    if (!m_hNotifyWnd.IsNull()) PostMessage(m_hNotifyWnd, WM_UPDATE_FINISHED, complete ? 1 : 0, 0);
+}
+
+bool UpdateWorker::Cancel() {
+    State expected = State::Downloading;
+    if (!m_state.compare_exchange_strong(expected, State::Cancelled)) return expected == State::Cancelled;
+    m_bCancelled = true;
+    return true;
+}
+
+void UpdateWorker::QueueDownloads() {
+    for (auto& [position, item] : m_items) {
+        item.m_hNotifyWnd = m_hNotifyWnd;
+        item.m_pCancelled = &m_bCancelled;
+        m_pPool->AddTask(&UpdateWorker::DownloadTaskProc, 0, reinterpret_cast<std::uintptr_t>(&item));
+    }
+}
+
+void UpdateWorker::WaitForDownloads() {
+    while (m_pPool->GetTaskCount() > 0) std::this_thread::sleep_for(kQueuePollInterval);
+    // Returns once every task taken from the queue has returned; no pool thread is left.
+    m_pPool.reset();
+}
+
+bool UpdateWorker::CommitFiles() {
+    for (const auto& [position, item] : m_items)
+        if (!item.m_bDone) return false;
+    State expected = State::Downloading;
+    if (!m_state.compare_exchange_strong(expected, State::Committing)) return false;
+    for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+        if (it->second.ReplaceFile()) continue;
+        // Put back every file touched so far, the failed one included, newest first.
+        for (auto back = std::make_reverse_iterator(std::next(it)); back != m_items.rend(); ++back)
+            back->second.RestoreFile();
+        return false;
+    }
+    for (auto& [position, item] : m_items) item.DropBackup();
+    return true;
+}
+
+void UpdateWorker::DeleteTempFiles() {
+    for (const auto& [position, item] : m_items) item.DeleteTempFile();
+}
+
+void UpdateWorker::DownloadTaskProc(std::uintptr_t, std::uintptr_t param2, int) {
+    auto* item = reinterpret_cast<UpdateFileItem*>(param2);
+    if (!item->CreateTargetFolder() || item->m_hNotifyWnd.IsNull()) return;
+    CURL* curl = curl_easy_init();
+    if (!curl) return;
+    item->Download(curl);
+    curl_easy_cleanup(curl);
+}

@@ -1,0 +1,30 @@
+// Novalift: keeps the program folder current and hands it back to the client.
+// Configuration, update check, the user's answer, then the progress window.
+#include <QApplication>
+#include <QMessageBox>
+
+#include "CNovaliftDlg.h"
+#include "platform/Files.h"
+#include "platform/SingleInstanceLock.h"
+#include "updater/core/CNovaliftApp.h"
+
+int main(int argc, char** argv) {
+    // One updater at a time; a second one leaves quietly.
+    SingleInstanceLock lock(L"Novalift");
+    if (lock.Acquire() != SingleInstanceLock::Result::Acquired) return 0;
+
+    CNovaliftApp theApp(Files::ExecutableFolder());
+    if (!theApp.LoadLocalConfig()) return 0;
+
+    QApplication application(argc, argv);
+    if (!theApp.CheckForUpdates()) return 0;
+
+    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("升级提示"),
+                         QStringLiteral("发现 %1 有新版本，是否升级？").arg(QString::fromStdWString(theApp.m_strWindowName)),
+                         QMessageBox::Yes | QMessageBox::No);
+    if (question.exec() == QMessageBox::No) return 0;
+
+    CNovaliftDlg dialog(theApp);
+    dialog.exec();
+    return 0;
+}
