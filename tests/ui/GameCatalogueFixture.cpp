@@ -10,6 +10,7 @@
 #include "ClientSkinFixture.h"
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
+#include "markup/MarkupText.h"
 
 namespace {
 
@@ -17,6 +18,12 @@ const QColor kPalette[] = {QColor(0x2e7d32), QColor(0x1565c0), QColor(0xc62828),
                            QColor(0xef6c00), QColor(0x00838f), QColor(0x4e342e), QColor(0xad1457)};
 
 }  // namespace
+
+std::wstring ButtonLabels(const MarkupText& text) {
+    std::wstring shown;
+    for (const MarkupSpan& span : text.Document().spans) shown += span.buttonText.value_or(L"");
+    return shown;
+}
 
 GameCatalogueFixture::GameCatalogueFixture() {
     ClientSkinFixture::EnsureSkin();

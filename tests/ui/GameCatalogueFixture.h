@@ -9,6 +9,11 @@
 #include "TempFolder.h"
 #include "client/core/GameInfo.h"
 
+class MarkupText;
+
+// The labels of a markup text's buttons, joined.
+std::wstring ButtonLabels(const MarkupText& text);
+
 // A program folder for window tests: theApp points at it, with the skin library beside
 // it and a catalogue of games whose icons and pictures are drawn into "ico" and "pic".
 // The game and class tables are emptied when the fixture is made and when it goes.

@@ -18,12 +18,6 @@ namespace {
 
 using ClientSkinFixture::ShownText;
 
-// The labels of a text's buttons.
-std::wstring ButtonText(const MarkupText& text) {
-    std::wstring shown;
-    for (const MarkupSpan& span : text.Document().spans) shown += span.buttonText.value_or(L"");
-    return shown;
-}
 
 const wchar_t* const kNames[] = {L"星际飞船", L"泡泡龙",   L"连连看", L"俄罗斯方块", L"祖玛",   L"坦克大战",
                                  L"超级玛丽", L"水果忍者", L"跳一跳", L"贪吃蛇",     L"五子棋", L"扫雷"};
@@ -49,7 +43,7 @@ protected:
     std::wstring PageLabels() const {
         std::wstring labels;
         for (int k = 0; k < kPageButtonCount; ++k)
-            if (pane.PageButton(k).IsVisible()) labels += ButtonText(pane.PageButton(k)) + L" ";
+            if (pane.PageButton(k).IsVisible()) labels += ButtonLabels(pane.PageButton(k)) + L" ";
         return labels;
     }
 
@@ -75,7 +69,7 @@ TEST_F(ListDlgTest, ThirteenGamesMakeThreePagesAndShowTheNewestFirst) {
     EXPECT_EQ(pane.Pages().at(2).size(), 1u);
     // Only the shown page has its cells: three objects each.
     EXPECT_EQ(pane.Canvas().ObjectCount(), 18);
-    EXPECT_EQ(ButtonText(pane.HeaderButton()), L"下载已选");
+    EXPECT_EQ(ButtonLabels(pane.HeaderButton()), L"下载已选");
 }
 
 TEST_F(ListDlgTest, EmptyListTellsTheDetailPanelThatNothingIsShown) {
@@ -144,7 +138,7 @@ TEST_F(ListDlgTest, DeleteSelectedMovesLocalGamesToTheTrashAndDropsTheSearch) {
     AddGames(4, GS_DOWNLOADED);
     pane.SetSearchText(L"");
     pane.ShowList(2, 3, true, LIST_SORT_DAWNDATE, true);
-    EXPECT_EQ(ButtonText(pane.HeaderButton()), L"删除已选");
+    EXPECT_EQ(ButtonLabels(pane.HeaderButton()), L"删除已选");
     Tick(1);  // game 3
     parent.Clear();
     pane.DoSelected(nullptr, 0);
