@@ -42,11 +42,15 @@ const wchar_t* const kPageNumberMarkup =
 constexpr int kModeDownloaded = 3;
 constexpr int kModeTrash = 4;
 constexpr int kRowHeight = 32;
-// The rows' canvas: its place in the pane, its content area and the content's offset there.
+// The rows' canvas: its place in the pane and its content area. The rows' first line stands
+// at y 45 of the pane. The canvas shifts its content relative to where it is attached and
+// shows nothing above the content's top, so the content starts where the first row's button
+// rises above its line, and every object stands that much lower in it.
 constexpr int kCanvasTop = 35;
 constexpr int kCanvasWidth = 1000000;
 constexpr int kCanvasHeight = 320;
-constexpr int kRowsOffsetY = 45;
+constexpr int kRowsTop = 45;
+constexpr int kButtonRise = 4;
 constexpr int kSlideStep = 10;
 constexpr int kDragThreshold = 5;
 constexpr int kPageButtonCount = 5;
@@ -180,7 +184,7 @@ bool DownedDlg::ShowPage(int immediate, int page) {
     const int pageLeft = (page - 1) * kPageWidth;
     for (auto& [index, row] : found->second)
         if (!row.created) CreateRow(row, index, pageLeft);
-    m_pCanvas->SlideTo(-pageLeft, kRowsOffsetY, immediate != 0 ? 0 : kSlideStep, 0);
+    m_pCanvas->SlideTo(-pageLeft, kRowsTop - kButtonRise - kCanvasTop, immediate != 0 ? 0 : kSlideStep, 0);
     m_pSelectAllLink->SetLinkState(1);
     m_bAllChecked = false;
     UpdatePageButtons(m_curPage);
@@ -190,7 +194,7 @@ bool DownedDlg::ShowPage(int immediate, int page) {
 void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     MarkupLibrary& library = *GetSonicUI();
     const SkinInfo& skin = *m_pSkin;
-    const int y = rowIndex * kRowHeight;
+    const int y = rowIndex * kRowHeight + kButtonRise;
     row.checkText = library.CreateText();
     row.checkText->SetMarkup(kCheckMarkup, skin.rowNameStyle.color, m_face, skin.rowNameStyle.height,
                              SkinValues::ImageId(skin.checkBoxImage), MarkupText::Escape(Wide(row.name)));
@@ -209,7 +213,7 @@ void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     row.created = true;
     m_pCanvas->AddObject(row.checkText->GetId(), pageLeft + 10, y + 2);
     m_pCanvas->AddObject(row.infoText->GetId(), pageLeft + 370, y + 2);
-    m_pCanvas->AddObject(row.actionButton->GetId(), pageLeft + 440, y - 4);
+    m_pCanvas->AddObject(row.actionButton->GetId(), pageLeft + 440, y - kButtonRise);
     if (rowIndex + 1 < m_nRowsPerPage) m_pCanvas->AddObject(row.separator->GetId(), pageLeft + 10, y + 20);
 }
 

@@ -36,7 +36,7 @@ int Right(const QRect& rect) { return rect.x() + rect.width(); }
 
 int BarValue(int percent) { return percent <= 100 ? percent : 0; }
 
-std::wstring Joined(const UiText* uiText, int first, const char* separator, int second) {
+std::wstring Joined(const UiText* uiText, int first, const std::string& separator, int second) {
     if (!uiText) return {};
     return LocalToWide(uiText->Text(first) + separator + uiText->Text(second));
 }
@@ -69,7 +69,7 @@ DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ow
     m_pHeaderLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(m_pSkin->paneHeaderImage));
     m_pHeadText1->SetMarkup(kHeaderMarkup, header.color, m_face, header.height, Joined(m_pUiText, 32, "", 39));
     m_pCountText->SetMarkup(kCountMarkup, count.color, m_face, count.height, 0);
-    m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height, Joined(m_pUiText, 35, "，", 37));
+    m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height, Joined(m_pUiText, 35, WideToLocal(L"，"), 37));
     m_pTotalText->SetMarkup(kTotalMarkup, count.color, m_face, count.height, 0.0);
     m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(m_pSkin->folderLinkImage), link.color, m_face,
                              link.height, m_pUiText ? LocalToWide(m_pUiText->Text(38)) : std::wstring());

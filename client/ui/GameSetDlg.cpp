@@ -1,5 +1,7 @@
 #include "client/ui/GameSetDlg.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -35,13 +37,15 @@ constexpr int kTabTop[3] = {25, 55, 85};
 
 enum Option : int { OPT_AUTOSTART = 1, OPT_EXIT, OPT_AUTODOWN, OPT_SHORTCUT, OPT_AUTOGAME };
 
-// The edit box's number; 0 when it holds anything but digits, and above the range when it
-// holds more digits than any value in range.
+// The edit box's number, read as a decimal; 0 when it does not start with a digit, and
+// capped just above the range, so no length of digits overflows.
 int MaxnumValue(const QString& text) {
-    if (text.size() > 2) return kMaxMaxnum + 1;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value >= 0 ? value : 0;
+    int value = 0;
+    for (const QChar c : text) {
+        if (!c.isDigit()) break;
+        value = std::min(value * 10 + c.digitValue(), kMaxMaxnum + 1);
+    }
+    return value;
 }
 
 }  // namespace
@@ -195,7 +199,7 @@ void GameSetDlg::ShowTabTexts(int tab, bool show) {
 
 void GameSetDlg::ShowTab(MarkupText*, int tab) {
     if (tab == 0) {
-        QDialog::reject();
+        reject();
         return;
     }
     if (tab == m_nShownTab || tab < 1 || tab > 3) return;
@@ -252,6 +256,8 @@ void GameSetDlg::Save(MarkupText*, int mode) {
 }
 
 void GameSetDlg::accept() { Save(nullptr, 1); }
+
+void GameSetDlg::reject() { done(IDCANCEL); }
 
 void GameSetDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

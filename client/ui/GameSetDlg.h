@@ -29,8 +29,9 @@ public:
     void OnCheck(MarkupText* text, int option);
     void Save(MarkupText* text, int mode);
 
-    // Enter stores and closes; Esc closes.
+    // Enter stores and closes; Esc closes with IDCANCEL.
     void accept() override;
+    void reject() override;
 
     int ShownTab() const { return m_nShownTab; }
     bool OptionState(int option) const;

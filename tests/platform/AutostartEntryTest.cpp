@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "TempFolder.h"
 #include "platform/AutostartEntry.h"
 #include "platform/Files.h"
 
@@ -17,14 +18,19 @@ void WriteEntry(const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Every test has a configuration folder of its own, since tests run in parallel.
 class AutostartEntryTest : public ::testing::Test {
 protected:
-    void TearDown() override { AutostartEntry::Remove(kName); }
+    AutostartEntryTest() { setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1); }
+
+    TempFolder config;
 };
 
 TEST_F(AutostartEntryTest, LivesInTheConfigFoldersAutostartFolder) {
+    EXPECT_EQ(AutostartEntry::EntryPath(kName), config.Path() / "autostart" / "OrbelleTest.desktop");
+    setenv("XDG_CONFIG_HOME", "relative/folder", 1);
     EXPECT_EQ(AutostartEntry::EntryPath(kName),
-              std::filesystem::path(std::getenv("XDG_CONFIG_HOME")) / "autostart" / "OrbelleTest.desktop");
+              std::filesystem::path(std::getenv("HOME")) / ".config" / "autostart" / "OrbelleTest.desktop");
 }
 
 TEST_F(AutostartEntryTest, WrittenEntryNamesTheProgramQuoted) {

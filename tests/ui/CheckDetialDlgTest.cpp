@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "ClientSkinFixture.h"
+#include "DownloadManagerFixture.h"
+#include "GuiTest.h"
+#include "RecordingSink.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/GameState.h"
+#include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CheckDetialDlg.h"
+#include "client/ui/DownedDlg.h"
+#include "client/ui/DownloadManagerMessages.h"
+#include "client/ui/DowningDlg.h"
+#include "client/ui/DowningList.h"
+#include "client/ui/MainWindowMessages.h"
+#include "markup/MarkupText.h"
+#include "platform/DialogResult.h"
+
+namespace {
+
+using ClientSkinFixture::ShownText;
+
+LPARAM Progress(unsigned percent, unsigned speed) { return static_cast<LPARAM>(MakeParam(percent, speed)); }
+
+// Tab faces at (5, 25), (5, 55), (5, 85); the close link at (590, 0).
+const QPoint kTab[] = {{40, 35}, {40, 65}, {40, 95}};
+const QPoint kCloseLink(605, 10);
+
+class CheckDetialDlgTest : public ::testing::Test {
+protected:
+    CheckDetialDlgTest() {
+        fixture.SetGames({
+            {101, L"星际矿工", GS_DOWNLOADING, "12.5M", L"动作"},
+            {102, L"像素农场", GS_PAUSED, "3.25M", L"休闲"},
+            {103, L"极速赛车 Turbo", GS_DOWNLOADING, "48M", L"竞速"},
+            {104, L"深海探险", GS_DOWNLOADING, "7.75M", L"冒险"},
+            {201, L"方块消除", GS_DOWNLOADED, "2M", L"益智"},
+            {202, L"魔法塔防", GS_DOWNLOADED, "15M", L"策略"},
+            {203, L"小小厨师", GS_DOWNLOADED, "5M", L"模拟"},
+            {204, L"太空弹球", GS_DOWNLOADED, "4M", L"休闲"},
+            {301, L"旧版坦克", GS_TRASH, "9M", L"射击"},
+            {302, L"猜谜达人", GS_TRASH, "1M", L"益智"},
+        });
+        manager = std::make_unique<CheckDetialDlg>(mainWindow.Handle());
+    }
+
+    void Show() {
+        manager->show();
+        GuiTest::Pump();
+        manager->repaint();
+    }
+
+    // The reports the download control thread sends the pane when it opens.
+    void ReportTasks() {
+        const struct { unsigned id, percent, speed; } tasks[] = {{101, 12, 230}, {102, 64, 0}, {103, 100, 0}, {104, 47, 512}};
+        for (const auto& task : tasks)
+            PostMessage(manager->Handle(), WM_GAME_PROGRESS, MakeParam(task.id, 0), Progress(task.percent, task.speed));
+        GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 4; });
+    }
+
+    std::wstring Label(int index) const { return ShownText(*manager->PaneLabel(index)); }
+    QRgb LabelColor(int index) const { return *manager->PaneLabel(index)->Document().spans.at(0).style.color; }
+
+    DownloadManagerFixture fixture;
+    RecordingSink mainWindow;
+    std::unique_ptr<CheckDetialDlg> manager;
+};
+
+TEST_F(CheckDetialDlgTest, OpensOnTheDownloadingPaneWithTheCountsOfAllPanes) {
+    EXPECT_EQ(manager->size(), QSize(640, 430));
+    EXPECT_EQ(manager->windowTitle(), QStringLiteral("下载管理"));
+    EXPECT_EQ(manager->ShownPane(), 1);
+    EXPECT_TRUE(mainWindow.WaitFor(WM_REQUEST_PROGRESS));
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return Label(1) == L"已下载(4)" && Label(2) == L"垃圾箱(2)"; }));
+    EXPECT_EQ(Label(0), L"正在下载(0)");
+    ReportTasks();
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return Label(0) == L"正在下载(4)"; }));
+}
+
+TEST_F(CheckDetialDlgTest, CountLabelsTakeTheActiveColourOnlyForTheChosenPane) {
+    const SkinTextStyle& style = theApp.m_pSkin->dialogTabStyle;
+    manager->OnPaneChanged(MakeParam(PC_DOWNLOADING_COUNT, 2), 0);
+    manager->OnPaneChanged(MakeParam(PC_TRASH_COUNT, 9), 0);
+    EXPECT_EQ(Label(0), L"正在下载(2)");
+    EXPECT_EQ(LabelColor(0), static_cast<QRgb>(style.activeColor));
+    EXPECT_EQ(Label(2), L"垃圾箱(9)");
+    EXPECT_EQ(LabelColor(2), static_cast<QRgb>(style.color));
+    manager->SetPane(nullptr, 3);
+    manager->OnPaneChanged(MakeParam(PC_TRASH_COUNT, 8), 0);
+    EXPECT_EQ(LabelColor(2), static_cast<QRgb>(style.activeColor));
+}
+
+TEST_F(CheckDetialDlgTest, OtherPaneChangesHaveNoEffect) {
+    GuiTest::Pump();
+    const std::wstring before = Label(0) + Label(1) + Label(2);
+    for (WPARAM w : {MakeParam(1, 3), MakeParam(2, 3), MakeParam(6, 3), MakeParam(PC_REBUILD_PANE, 0)})
+        manager->OnPaneChanged(w, 0);
+    EXPECT_EQ(Label(0) + Label(1) + Label(2), before);
+}
+
+TEST_F(CheckDetialDlgTest, RebuildRequestKeepsThePageOfTheOtherPane) {
+    fixture.AddNumberedGames(1000, 25, GS_DOWNLOADED);
+    manager->DownedPane().Refresh(1);
+    manager->DownedPane().GotoPage(nullptr, 3);
+    theApp.m_gameMap.at("1000").state = GS_TRASH;
+    manager->OnPaneChanged(MakeParam(PC_REBUILD_PANE, GS_DOWNLOADED), 0);
+    EXPECT_EQ(manager->DownedPane().CurrentPage(), 3);
+    EXPECT_EQ(manager->DownedPane().ItemCount(), 28);
+    manager->OnPaneChanged(MakeParam(PC_REBUILD_PANE, GS_TRASH), 0);
+    EXPECT_EQ(manager->TrashPane().ItemCount(), 3);
+}
+
+TEST_F(CheckDetialDlgTest, QueuedNoticeChangesNoRowButRebuildsTheDownloadedPaneFromPageOne) {
+    ReportTasks();
+    fixture.AddNumberedGames(1000, 25, GS_DOWNLOADED);
+    manager->DownedPane().Refresh(1);
+    manager->DownedPane().GotoPage(nullptr, 2);
+    PostMessage(manager->Handle(), WM_DOWNLOAD_CHANGED, 0, 0);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return manager->DownedPane().CurrentPage() == 1; }));
+    GuiTest::Pump();
+    EXPECT_EQ(manager->DowningPane().RowList().Rows().size(), 4u);
+}
+
+TEST_F(CheckDetialDlgTest, RemovalNoticeReachesTheDownloadingPane) {
+    ReportTasks();
+    PostMessage(manager->Handle(), WM_DOWNLOAD_CHANGED, MakeParam(104, OP_REMOVE), OP_FAILED);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 3; }));
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return Label(0) == L"正在下载(3)"; }));
+}
+
+TEST_F(CheckDetialDlgTest, TabsSwitchPanesAndTheShownTabChangesNothing) {
+    Show();
+    GuiTest::Click(*manager, kTab[1]);
+    EXPECT_EQ(manager->ShownPane(), 2);
+    EXPECT_TRUE(manager->DownedPane().isVisible());
+    EXPECT_FALSE(manager->DowningPane().isVisible());
+    GuiTest::Click(*manager, kTab[1]);
+    EXPECT_EQ(manager->ShownPane(), 2);
+    EXPECT_TRUE(manager->DownedPane().isVisible());
+    GuiTest::Click(*manager, kTab[2]);
+    EXPECT_TRUE(manager->TrashPane().isVisible());
+    EXPECT_FALSE(manager->DownedPane().isVisible());
+}
+
+TEST_F(CheckDetialDlgTest, EnterAndEscLeaveItOpenAndTheCloseLinkEndsIt) {
+    QTimer::singleShot(0, manager.get(), [&] {
+        GuiTest::Pump();
+        GuiTest::Key(*manager, Qt::Key_Return);
+        GuiTest::Key(*manager, Qt::Key_Escape);
+        manager->close();
+        EXPECT_TRUE(manager->isVisible());
+        manager->repaint();
+        GuiTest::Click(*manager, kCloseLink);
+    });
+    EXPECT_EQ(manager->exec(), IDCANCEL);
+}
+
+TEST_F(CheckDetialDlgTest, QuitRequestEndsItWithOk) {
+    QTimer::singleShot(0, manager.get(), [&] { manager->done(IDOK); });
+    EXPECT_EQ(manager->exec(), IDOK);
+}
+
+TEST_F(CheckDetialDlgTest, TitleDragsTheWindow) {
+    Show();
+    const QPoint start = manager->pos();
+    GuiTest::Press(*manager, {300, 12});
+    GuiTest::Move(*manager, {340, 32}, true);
+    GuiTest::Release(*manager, {340, 32});
+    EXPECT_EQ(manager->pos(), start + QPoint(40, 20));
+}
+
+TEST_F(CheckDetialDlgTest, RendersEachPane) {
+    fixture.AddNumberedGames(1000, 12, GS_DOWNLOADED);
+    manager->DownedPane().Refresh(1);
+    ReportTasks();
+    Show();
+    ClientSkinFixture::Render(*manager, "download-manager-downloading");
+    GuiTest::Click(*manager, kTab[1]);
+    GuiTest::Pump();
+    manager->DownedPane().OnRowCheck(nullptr, 1);
+    ClientSkinFixture::Render(*manager, "download-manager-downloaded");
+    GuiTest::Click(*manager, kTab[2]);
+    GuiTest::Pump();
+    ClientSkinFixture::Render(*manager, "download-manager-trash");
+    SUCCEED();
+}
+
+}  // namespace
