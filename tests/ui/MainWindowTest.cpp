@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -72,6 +73,10 @@ protected:
     static void SetUpTestSuite() { ClientSkinFixture::EnsureSkin(); }
 
     void SetUp() override {
+        // Tests run side by side: each listens for the updater in a runtime folder of its own.
+        std::filesystem::permissions(m_runtime.Path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
         ContentServer::SetBaseAddress("http://127.0.0.1:9/");  // nothing answers: no download gets far
         theApp.m_strProgramFolder = m_folder.WideFolder();
         theApp.m_pSetInfo = std::make_unique<SetInfo>();
@@ -95,6 +100,7 @@ protected:
 
     int State(const char* id) const { return theApp.m_gameMap.at(id).state; }
 
+    TempFolder m_runtime;
     TempFolder m_folder;
 };
 
@@ -209,6 +215,7 @@ TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
     QTimer::singleShot(50, [&] {
         updater = std::thread([] { QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT); });
     });
+    QTimer::singleShot(10000, &window, [&] { window.EndDialog(-1); });  // the request never came
     EXPECT_EQ(window.DoModal(), IDOK);
     updater.join();
 }
