@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev libcurl4-openssl-dev libminizip-dev zlib1g-dev libpugixml-dev
   libgtest-dev libgmock-dev
   nginx-light curl unzip fonts-wqy-zenhei xvfb xauth
+  imagemagick  # screenshots of the client on the virtual screen
   # a start file that is not a program (the demo games are HTML pages) opens through xdg-open
   xdg-utils
   # the zip benchmark packs its archive with it

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program folder in build/, starts the demo content
+# server on the port of the client's content-server setting and starts the client. Without a
+# display the client runs on a virtual screen (Xvfb).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_SANITIZE=OFF
+cmake --build build --parallel "$(nproc)"
+
+# The content server's address the client was built with, e.g. http://127.0.0.1:18080/.
+address=$(sed -n 's/^ORBELLE_CONTENT_SERVER:[A-Z]*=//p' build/CMakeCache.txt)
+port=$(sed -E 's#^[a-z]+://[^:/]+:([0-9]+).*#\1#' <<<"$address")
+[[ "$port" =~ ^[0-9]+$ ]] || port=80
+bash tools/content-server/content-server.sh start "$port" build/content
+echo "Stop the content server with: bash tools/content-server/content-server.sh stop $port"
+
+client=build/Orbelle/Tavrin_Client
+if [[ -n "${DISPLAY:-}" ]]; then
+    exec "$client"
+fi
+screen=99
+while [[ -e /tmp/.X11-unix/X$screen || -e /tmp/.X$screen-lock ]]; do screen=$((screen + 1)); done
+auth=$(mktemp -t orbelle-xauth.XXXXXX)
+echo "No display: the client runs on the virtual screen :$screen (1280 x 800)."
+echo "Take a screenshot of it with:"
+echo "    XAUTHORITY=$auth DISPLAY=:$screen import -window root shot.png"
+echo "End the client with Ctrl+C (or its tray menu's 退出 on a real display)."
+exec xvfb-run -n "$screen" -f "$auth" -s "-screen 0 1280x800x24" "$client"

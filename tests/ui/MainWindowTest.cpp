@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "ClientSkinFixture.h"
+#include "GuiTest.h"
+#include "TempFolder.h"
+#include "client/core/ContentServer.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/TextEncoding.h"
+#include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/GameDetailPanel.h"
+#include "client/ui/GameDownloadAddress.h"
+#include "client/ui/MainWindowMessages.h"
+#include "client/ui/MsgBox.h"
+#include "client/ui/SubClassBar.h"
+#include "client/ui/TopBar.h"
+#include "markup/MarkupText.h"
+#include "platform/DialogResult.h"
+#include "platform/QuitChannel.h"
+
+namespace {
+
+std::wstring ButtonText(const MarkupText& text) {
+    for (const MarkupSpan& span : text.Document().spans)
+        if (span.buttonText) return *span.buttonText;
+    return {};
+}
+
+// Answers every message box that opens with the given result and keeps its title.
+class BoxAnswerer {
+public:
+    explicit BoxAnswerer(int answer) {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
+            if (auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget())) {
+                m_titles.push_back(box->windowTitle().toStdWString());
+                box->done(answer);
+            }
+        });
+        m_timer.start();
+    }
+    const std::vector<std::wstring>& Titles() const { return m_titles; }
+
+private:
+    QTimer m_timer;
+    std::vector<std::wstring> m_titles;
+};
+
+GameInfo Game(const std::string& id, int state) {
+    GameInfo game;
+    game.id = id;
+    game.name = "game" + id;
+    game.sizetext = "1M";
+    game.state = state;
+    return game;
+}
+
+// A small catalogue: the day's class 99 with sub-class 1 (games 1 to 3) and class 14 with
+// sub-classes 20 (games 4 and 5) and 21 (game 6, which the game table lacks).
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ClientSkinFixture::EnsureSkin(); }
+
+    void SetUp() override {
+        // Tests run side by side: each listens for the updater in a runtime folder of its own.
+        std::filesystem::permissions(m_runtime.Path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+        ContentServer::SetBaseAddress("http://127.0.0.1:9/");  // nothing answers: no download gets far
+        theApp.m_strProgramFolder = m_folder.WideFolder();
+        theApp.m_pSetInfo = std::make_unique<SetInfo>();
+        theApp.m_classMap.clear();
+        theApp.m_gameMap.clear();
+        ClassInfo newest{WideToLocal(L"每日最新"), "99", {}};
+        newest.subClassMap["1"] = SubClassInfo{WideToLocal(L"今日新游"), "1", {{"1", "a"}, {"2", "b"}, {"3", "c"}}};
+        ClassInfo puzzles{WideToLocal(L"益智休闲"), "14", {}};
+        puzzles.subClassMap["20"] = SubClassInfo{WideToLocal(L"消除"), "20", {{"4", "d"}, {"5", "e"}}};
+        puzzles.subClassMap["21"] = SubClassInfo{WideToLocal(L"拼图"), "21", {{"6", "f"}}};
+        theApp.m_classMap = {{"99", newest}, {"14", puzzles}};
+        for (int id = 1; id <= 5; ++id) theApp.m_gameMap[std::to_string(id)] = Game(std::to_string(id), GS_NONE);
+    }
+
+    // Opens the window and waits until the day's class has chosen its first sub-class.
+    void Open(CTavrin_ClientDlg& window) {
+        window.OnInitDialog();
+        ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.SubClassId() == 1; }));
+        GuiTest::Pump();
+    }
+
+    int State(const char* id) const { return theApp.m_gameMap.at(id).state; }
+
+    TempFolder m_runtime;
+    TempFolder m_folder;
+};
+
+TEST_F(MainWindowTest, OpensOnTheDaysClassWithItsFirstSubClassAndTheOnlineList) {
+    theApp.m_gameMap["2"].state = GS_DOWNLOADED;
+    theApp.m_gameMap["4"].state = GS_DOWNLOADED;
+    CTavrin_ClientDlg window;
+    Open(window);
+    EXPECT_EQ(window.ClassId(), 99);
+    EXPECT_TRUE(window.IsOnlineList());
+    EXPECT_EQ(window.size(), QSize(970, 630));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Orbelle"));
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), L"在线游戏(2)");
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏(2)");
+    EXPECT_TRUE(window.SubClassBarOf(99)->Buttons().at(1).text->IsVisible());
+    EXPECT_FALSE(window.SubClassBarOf(14)->Buttons().at(20).text->IsVisible());
+    ClientSkinFixture::Render(window, "main_window");
+
+    PostMessage(window.Handle(), WM_SELECT_CLASS, MakeParam(14, 0), 0);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.SubClassId() == 20; }));
+    GuiTest::Pump();
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), L"在线游戏(1)");
+    // A sub-class of another class is ignored, as is one the class lacks.
+    PostMessage(window.Handle(), WM_SELECT_SUBCLASS, MakeParam(99, 1), 0);
+    PostMessage(window.Handle(), WM_SELECT_SUBCLASS, MakeParam(14, 22), 0);
+    GuiTest::Pump();
+    EXPECT_EQ(window.SubClassId(), 20);
+    ClientSkinFixture::Render(window, "main_window_class_14");
+}
+
+TEST_F(MainWindowTest, TabCountsCountUnfinishedGamesOfTheSubClassAndEveryLocalGame) {
+    theApp.m_gameMap["1"].state = GS_CONNECTING;
+    theApp.m_gameMap["2"].state = GS_TRASH;
+    theApp.m_gameMap["3"].state = GS_PAUSED;
+    theApp.m_gameMap["4"].state = GS_DOWNLOADED;
+    theApp.m_gameMap["5"].state = GS_DOWNLOADED;
+    CTavrin_ClientDlg window;
+    Open(window);
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), L"在线游戏(2)");
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏(2)");
+}
+
+TEST_F(MainWindowTest, DownloadReportsMoveTheGamesState) {
+    CTavrin_ClientDlg window;
+    Open(window);
+    const struct {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* id;
+        int state;
+    } steps[] = {
+        {WM_DOWNLOAD_STATUS, MakeParam(1, DL_STARTED), 0, "1", GS_CONNECTING},
+        {WM_DOWNLOAD_STATUS, MakeParam(1, DL_TRANSFERRING), 0, "1", GS_DOWNLOADING},
+        {WM_DOWNLOAD_RESULT, MakeParam(1, OP_PAUSE), 0, "1", GS_PAUSED},
+        {WM_DOWNLOAD_RESULT, MakeParam(1, OP_RESUME), 0, "1", GS_DOWNLOADING},
+        {WM_DOWNLOAD_RESULT, MakeParam(1, OP_REMOVE), 0, "1", GS_DOWNLOADED},
+        {WM_DOWNLOAD_RESULT, MakeParam(2, OP_REMOVE), OP_FAILED, "2", GS_NONE},
+        {WM_DOWNLOAD_STATUS, MakeParam(3, 8), 0, "3", GS_NONE},  // no such status
+        {WM_DOWNLOAD_RESULT, MakeParam(77, OP_REMOVE), 0, "3", GS_NONE},  // no such game
+    };
+    for (const auto& step : steps) {
+        PostMessage(window.Handle(), step.message, step.wParam, step.lParam);
+        GuiTest::Pump();
+        EXPECT_EQ(State(step.id), step.state) << "after message " << step.message << " for " << step.id;
+    }
+    // The date is written without leading zeros, as "2011-3-5 9:7:2".
+    const std::string& date = theApp.m_gameMap["1"].dawndate;
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    ASSERT_EQ(std::sscanf(date.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &s), 6) << date;
+    char rebuilt[64];
+    std::snprintf(rebuilt, sizeof rebuilt, "%d-%d-%d %d:%d:%d", y, mo, d, h, mi, s);
+    EXPECT_EQ(date, rebuilt);
+    EXPECT_GE(y, 2000);
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏(1)");
+    EXPECT_FALSE(theApp.m_gameMap.contains("77"));
+}
+
+TEST_F(MainWindowTest, UnfinishedDownloadsWaitPausedAndThoseOverTheLimitAreDropped) {
+    theApp.m_pSetInfo->maxnum = 1;
+    theApp.m_gameMap["1"].state = GS_DOWNLOADING;
+    theApp.m_gameMap["2"].state = GS_PAUSED;
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    Open(window);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return State("2") == GS_NONE; }));
+    EXPECT_NE(State("1"), GS_NONE);
+    EXPECT_NE(State("1"), GS_DOWNLOADING);  // autodown is off
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+}
+
+TEST_F(MainWindowTest, CloseButtonMinimizesWithoutATrayAndEndsTheClientWhenClosingQuits) {
+    {
+        CTavrin_ClientDlg window;
+        Open(window);
+        PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
+        PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(4, 0), 0);  // no such button
+        GuiTest::Pump();
+        EXPECT_TRUE(window.isVisible());  // the offscreen platform has no tray
+        EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+    }
+    theApp.m_pSetInfo->exit = false;
+    CTavrin_ClientDlg window;
+    QTimer::singleShot(50, [&] { PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0); });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
+    CTavrin_ClientDlg window;
+    std::thread updater;
+    QTimer::singleShot(50, [&] {
+        updater = std::thread([] { QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT); });
+    });
+    QTimer::singleShot(10000, &window, [&] { window.EndDialog(-1); });  // the request never came
+    EXPECT_EQ(window.DoModal(), IDOK);
+    updater.join();
+}
+
+// While a dialog of the window is open, the tray's exit only warns; the updater's quit
+// request closes the dialog (the settings unsaved) and ends the client.
+struct OpenDialogCase {
+    const char* name;
+    std::function<void(CTavrin_ClientDlg&)> open;
+    std::function<bool(const CTavrin_ClientDlg&)> isOpen;
+};
+
+void PrintTo(const OpenDialogCase& row, std::ostream* out) { *out << row.name; }
+
+class MainWindowDialogTest : public MainWindowTest, public ::testing::WithParamInterface<OpenDialogCase> {};
+
+TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    bool openSeen = false;
+    QTimer::singleShot(100, [&] { GetParam().open(window); });
+    QTimer::singleShot(300, [&] {
+        openSeen = GetParam().isOpen(window);
+        window.OnExit();  // refused: only a warning
+        PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+    });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    EXPECT_TRUE(openSeen);
+    EXPECT_FALSE(GetParam().isOpen(window));
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Warning"});
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, MainWindowDialogTest,
+    ::testing::Values(
+        OpenDialogCase{"DownloadManager",
+                       [](CTavrin_ClientDlg& window) {
+                           PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_DOWNLOAD_MANAGER, 0), 0);
+                       },
+                       [](const CTavrin_ClientDlg& window) { return window.m_pDownloadManager != nullptr; }},
+        OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
+                       [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Opening a local game whose files are gone: the unzip thread cannot open its archive, the
+// user is asked whether to download it again (no), and the button offers the game again.
+TEST_F(MainWindowTest, AFailedStartAsksAndGivesTheOpenButtonBack) {
+    theApp.m_gameMap["2"].state = GS_DOWNLOADED;
+    BoxAnswerer boxes(IDCANCEL);
+    CTavrin_ClientDlg window;
+    Open(window);
+    PostMessage(window.Handle(), WM_SHOW_GAME, MakeParam(2, 0), 0);
+    GuiTest::Pump();
+    ASSERT_EQ(window.DetailPanel()->ShownId(), "2");
+    GuiTest::Click(window, {590, 557});  // the action button at (R - 115, B - 44)
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return !boxes.Titles().empty(); }));
+    GuiTest::Pump();
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(ButtonText(window.DetailPanel()->ActionButton()), L"打开游戏");
+    EXPECT_EQ(State("2"), GS_DOWNLOADED);  // not downloaded again
+}
+
+TEST_F(MainWindowTest, TerminationSignalsEndTheClientItsRegularWay) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        CTavrin_ClientDlg window;
+        QTimer::singleShot(50, [signal] { std::raise(signal); });
+        EXPECT_EQ(window.DoModal(), IDOK) << signal;
+    }
+}
+
+TEST_F(MainWindowTest, MaximizeRestoreAndTheSmallestSize) {
+    CTavrin_ClientDlg window;
+    Open(window);
+    const QRect normal = window.geometry();
+    PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_MAXIMIZE, 0), 0);
+    GuiTest::Pump();
+    EXPECT_TRUE(window.IsMaximized());
+    PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_RESTORE, 0), 0);
+    GuiTest::Pump();
+    EXPECT_FALSE(window.IsMaximized());
+    EXPECT_EQ(window.geometry(), normal);
+
+    window.resize(800, 500);
+    GuiTest::Pump();
+    EXPECT_EQ(window.size(), QSize(970, 630));
+}
+
+TEST_F(MainWindowTest, EnterInAnEmptySearchBoxWarns) {
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    Open(window);
+    GuiTest::Key(*window.SearchEdit(), Qt::Key_Return);
+    GuiTest::Pump();
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Warning"});
+}
+
+TEST_F(MainWindowTest, TheTrayAnimatesWhileGamesDownload) {
+    CTavrin_ClientDlg window;
+    Open(window);
+    PostMessage(window.Handle(), WM_DOWNLOAD_COUNT, MakeParam(2, 0), 0);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.TrayFrame() >= 2; }));
+    EXPECT_TRUE(window.IsTrayAnimating());
+    EXPECT_EQ(window.DownloadCount(), 2);
+    PostMessage(window.Handle(), WM_DOWNLOAD_COUNT, 0, 0);
+    GuiTest::Pump();
+    EXPECT_FALSE(window.IsTrayAnimating());
+}
+
+TEST(GameDownloadAddressTest, ArchivePathAndUrl) {
+    ContentServer::SetBaseAddress("http://127.0.0.1:18080/");
+    EXPECT_EQ(GameArchivePath(L"D:/Games/X/", 12345), "D:/Games/X/download/12345.zip");
+    EXPECT_EQ(GameArchivePath(L"D:\\Games\\X\\", 7), "D:/Games/X/download/7.zip");
+    EXPECT_EQ(GameArchiveUrl(12345), "http://127.0.0.1:18080/download/12/12345.zip");
+    EXPECT_EQ(GameArchiveUrl(999), "http://127.0.0.1:18080/download/0/999.zip");
+}
+
+}  // namespace
