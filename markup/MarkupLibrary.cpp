@@ -22,6 +22,12 @@ MarkupLibrary::~MarkupLibrary() {
         canvas.reset();
     }
     m_objects.clear();
+    // Windows that outlive the library keep no hook that would call back into it.
+    for (auto& [window, hook] : m_hooks) {
+        if (!hook) continue;
+        QObject::disconnect(hook, &QObject::destroyed, nullptr, nullptr);
+        delete hook.data();
+    }
 }
 
 template <class T>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QPainter>
 
 #include "GuiTest.h"
 #include "MarkupFixture.h"
@@ -127,6 +128,28 @@ TEST_F(MarkupTextTest, FacesFollowTheMouseUnlessTheLinkIsHeldChosen) {
     button->SetLinkState(1);
     GuiTest::Pump();
     EXPECT_EQ(PixelAt(window, face), 0xff0000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MarkupLibraryLifetimeTest, AWindowThatOutlivesTheLibraryKeepsNoHookIntoIt) {
+    GuiTest::EnsureApplication();
+    MarkupTestWindow window;
+    window.show();
+    {
+        MarkupLibrary library;
+        MarkupText* text = library.CreateText();
+        text->SetMarkup(L"/a,c=ffffff/link");
+        QImage image(100, 40, QImage::Format_ARGB32);
+        QPainter painter(&image);
+        text->DrawAt(painter, 10, 10, &window, 0);
+    }
+    GuiTest::Click(window, {15, 15});
+    window.update();
+    GuiTest::Pump();
+    EXPECT_EQ(window.bodyPresses, 1);
 }
 
 }  // namespace
