@@ -314,7 +314,11 @@ void ListDlg::paintEvent(QPaintEvent* event) {
     m_pBackground.Blit(painter, event->rect());
     const int right = width();
     const int bottom = height();
-    for (int k = 0; k < kPageButtonCount; ++k) m_pageButtons[k]->DrawAt(painter, 71 + 30 * k, bottom - 20, this);
+    // Page faces taller than the 20-pixel bar rise so that they end at the pane's bottom.
+    for (int k = 0; k < kPageButtonCount; ++k) {
+        const int rise = std::max(0, m_pageButtons[k]->Bounds().height() - 20);
+        m_pageButtons[k]->DrawAt(painter, 71 + 30 * k, bottom - 20 - rise, this);
+    }
     m_pPrevButton->DrawAt(painter, 20, bottom - 20, this);
     m_pNextButton->DrawAt(painter, right - 51, bottom - 20, this);
     m_pStatusText->DrawAt(painter, 8, 8, this);
