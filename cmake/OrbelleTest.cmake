@@ -10,14 +10,14 @@ set(ORBELLE_TEST_CONTENT_STATE ${CMAKE_BINARY_DIR}/content-server/${ORBELLE_TEST
 # short folder of this build tree's own rather than inside a build tree of any depth.
 set(ORBELLE_TEST_RUNTIME_ROOT /tmp/orbelle-rt-${_orbelle_tree_hash})
 
-# orbelle_add_test(NAME name SOURCES files... LIBS libs... [LABELS labels...] [CONTENT_SERVER])
+# orbelle_add_test(NAME name SOURCES files... LIBS libs... [LABEL label] [CONTENT_SERVER])
 # One test executable, registered with CTest. Every test runs with the offscreen
 # Qt platform and with HOME and the XDG folders pointing into the build tree, so
 # no test touches the real home. CONTENT_SERVER: the tests need the content server (CTest
 # fixture "content_server"); they find it through ORBELLE_TEST_CONTENT_SERVER (its base
 # address), ORBELLE_TEST_CONTENT_ROOT (the tree it serves) and ORBELLE_TEST_CONTENT_LOG.
 function(orbelle_add_test)
-  cmake_parse_arguments(T "CONTENT_SERVER" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "CONTENT_SERVER" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
   set(server_properties)
   if(T_CONTENT_SERVER)
     set(server_properties FIXTURES_REQUIRED content_server)
@@ -40,7 +40,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1${s
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${T_LABELS}"
+      LABELS "${T_LABEL}"
       TIMEOUT 300
       ${server_properties})
   file(MAKE_DIRECTORY ${home}/config ${runtime} ${home}/data ${home}/Desktop)

@@ -15,6 +15,9 @@ port=$(sed -E 's#^[a-z]+://[^:/]+:([0-9]+).*#\1#' <<<"$address")
 bash tools/content-server/content-server.sh start "$port" build/content
 echo "Stop the content server with: bash tools/content-server/content-server.sh stop $port"
 
+# The install step: records the install date the day lists count from (kept when present).
+build/tools/install/orbelle_install_record
+
 client=build/Orbelle/Tavrin_Client
 if [[ -n "${DISPLAY:-}" ]]; then
     exec "$client"

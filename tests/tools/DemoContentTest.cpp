@@ -79,7 +79,8 @@ TEST(DemoContent, EveryDayListNamesFilesThatExist) {
             everyListed.insert({id, game});
         }
     }
-    const GameMap starting = ReadList(kProgram / "gamelist.xml");
+    // The list as generated: the program folder's copy is the client's to change.
+    const GameMap starting = ReadList(kBuild / "starting-gamelist.xml");
     ASSERT_FALSE(starting.empty());
     for (const auto& [id, game] : starting) {
         ExpectFilesOf(game, kProgram);

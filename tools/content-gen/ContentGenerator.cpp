@@ -104,6 +104,11 @@ bool ContentGenerator::WriteProgramFolder() const {
             }
         }
     }
+    // The starting catalogue as made, beside the content tree, whatever the client later keeps.
+    if (!list.Save(m_options.content.parent_path() / "starting-gamelist.xml")) {
+        std::fprintf(stderr, "content generator: cannot write the starting catalogue\n");
+        return false;
+    }
     // A catalogue the client already wrote back (with the user's game states) is kept.
     const std::filesystem::path catalogue = m_options.program / "gamelist.xml";
     if (std::filesystem::exists(catalogue, error)) return true;
