@@ -5,41 +5,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "DesktopEntryText.h"
 #include "Files.h"
 
 namespace AutostartEntry {
 namespace {
 
 constexpr std::string_view kGroup = "[Desktop Entry]";
-
-// The program as one quoted argument of an Exec line.
-std::string QuotedArgument(const std::string& program) {
-    std::string quoted = "\"";
-    for (char c : program) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// A desktop entry string value: backslashes and line breaks escaped.
-std::string EscapedValue(const std::string& value) {
-    std::string escaped;
-    for (char c : value) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\r')
-            escaped += "\\r";
-        else if (c == '\t')
-            escaped += "\\t";
-        else
-            escaped += c;
-    }
-    return escaped;
-}
 
 std::string UnescapedValue(std::string_view value) {
     std::string plain;
@@ -110,14 +82,14 @@ std::filesystem::path EntryPath(const std::string& name) {
 }
 
 std::string ExecValue(const std::filesystem::path& program) {
-    return EscapedValue(QuotedArgument(program.string()));
+    return DesktopEntryText::EscapeValue(DesktopEntryText::QuoteExecArgument(program.string()));
 }
 
 bool Names(const std::string& name, const std::filesystem::path& program) {
     const std::optional<std::string> file = Files::ReadWholeFile(EntryPath(name));
     if (!file) return false;
     const std::optional<std::string> exec = ExecOf(*file);
-    return exec && (*exec == program.string() || *exec == QuotedArgument(program.string()));
+    return exec && (*exec == program.string() || *exec == DesktopEntryText::QuoteExecArgument(program.string()));
 }
 
 bool Write(const std::string& name, const std::filesystem::path& program) {
@@ -128,7 +100,7 @@ bool Write(const std::string& name, const std::filesystem::path& program) {
                               "\n"
                               "Type=Application\n"
                               "Name=" +
-                              EscapedValue(name) +
+                              DesktopEntryText::EscapeValue(name) +
                               "\n"
                               "Exec=" +
                               ExecValue(program) +

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "DesktopEntryText.h"
 #include "Files.h"
 #include "Processes.h"
 
@@ -26,33 +27,6 @@ bool HasExeExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".exe";
-}
-
-// One argument of an Exec line: quoted, with the characters the quotes do not protect escaped.
-std::string QuoteExecArgument(const std::string& argument) {
-    std::string quoted = "\"";
-    for (char c : argument) {
-        if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
-        if (c == '%') quoted += '%';
-        quoted += c;
-    }
-    return quoted + "\"";
-}
-
-// A value of a launcher key: backslashes and line breaks escaped.
-std::string EscapeValue(const std::string& value) {
-    std::string escaped;
-    for (char c : value) {
-        if (c == '\\')
-            escaped += "\\\\";
-        else if (c == '\n')
-            escaped += "\\n";
-        else if (c == '\r')
-            escaped += "\\r";
-        else
-            escaped += c;
-    }
-    return escaped;
 }
 
 }  // namespace
@@ -118,9 +92,9 @@ bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::file
     if (!command) return false;
     std::string exec;
     for (const std::string& argument : *command)
-        exec += (exec.empty() ? "" : " ") + QuoteExecArgument(argument);
-    std::string text = "[Desktop Entry]\nType=Application\nName=" + EscapeValue(target.stem().string()) +
-                       "\nExec=" + EscapeValue(exec) + "\nPath=" + EscapeValue(workingFolder.string()) +
+        exec += (exec.empty() ? "" : " ") + DesktopEntryText::QuoteExecArgument(argument);
+    std::string text = "[Desktop Entry]\nType=Application\nName=" + DesktopEntryText::EscapeValue(target.stem().string()) +
+                       "\nExec=" + DesktopEntryText::EscapeValue(exec) + "\nPath=" + DesktopEntryText::EscapeValue(workingFolder.string()) +
                        "\nTerminal=false\n";
     // Desktops run only launchers marked executable.
     return Files::WriteFileAtomically(launcher, text) && chmod(launcher.c_str(), 0755) == 0;
