@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ClientQuitMessage.h"
 #include "platform/Message.h"
 
 // Messages the main window receives from its bars, panes and dialogs. The download and
@@ -21,8 +22,6 @@ constexpr UINT WM_OPEN_DIALOG = WM_USER + 105;
 constexpr UINT WM_REQUEST_PROGRESS = WM_USER + 106;
 // wParam: game id << 16 (0: none).
 constexpr UINT WM_SHOW_GAME = WM_USER + 111;
-// From the updater: quit at once. wParam and lParam 0.
-constexpr UINT WM_CLIENT_QUIT = WM_USER + 350;
 
 enum CaptionButton : unsigned {
     CB_CLOSE = 0,
