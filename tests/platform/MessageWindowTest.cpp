@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <thread>
 #include <vector>
 
+#include "Eventually.h"
 #include "platform/MessageWindow.h"
 
 namespace {
@@ -12,17 +12,12 @@ namespace {
 constexpr UINT WM_STAGE = WM_USER + 100;
 
 class MessageWindowTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         static int argc = 1;
         static char name[] = "test";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-    }
-    static void PumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
 };
 
@@ -39,7 +34,7 @@ TEST_F(MessageWindowTest, MessagesFromOtherThreadsAreHandledOnTheWindowsThreadIn
     });
     poster.join();
     EXPECT_TRUE(seen.empty());  // nothing runs until the event loop does
-    PumpUntil([&] { return seen.size() == 50; });
+    Eventually::HoldsWhilePumping([&] { return seen.size() == 50; });
     ASSERT_EQ(seen.size(), 50u);
     for (WPARAM i = 0; i < 50; ++i) EXPECT_EQ(seen[i], i);
     EXPECT_EQ(handlerThread, std::this_thread::get_id());

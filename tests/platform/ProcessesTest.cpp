@@ -1,26 +1,20 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include <sys/stat.h>
 
+#include "Eventually.h"
 #include "TempFolder.h"
 #include "platform/Processes.h"
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return condition();
-}
-
 TEST(Processes, StartDetachedRunsInTheWorkingFolderWithArguments) {
     TempFolder temp;
-    ASSERT_TRUE(Processes::StartDetached("/bin/sh", {"-c", "pwd > out.txt; echo \"$0\" >> out.txt", "arg one"},
-                                         temp.Path()));
-    ASSERT_TRUE(WaitFor([&] { return temp.Read("out.txt").find("arg one") != std::string::npos; }));
+    ASSERT_TRUE(Processes::StartDetached(
+        "/bin/sh", {"-c", "pwd > out.txt; echo \"$0\" >> out.txt", "arg one"}, temp.Path()));
+    ASSERT_TRUE(Eventually::Holds([&] { return temp.Read("out.txt").find("arg one") != std::string::npos; }));
     EXPECT_EQ(temp.Read("out.txt"), temp.Path().string() + "\narg one\n");
 }
 
@@ -38,11 +32,12 @@ TEST(Processes, FindByImageAndKill) {
     std::filesystem::copy_file("/bin/sleep", temp.Path() / "game");
     ASSERT_TRUE(Processes::StartDetached(temp.Path() / "game", {"30"}, temp.Path()));
     std::vector<pid_t> found;
-    ASSERT_TRUE(WaitFor([&] { return !(found = Processes::FindByImage(temp.Path() / "game")).empty(); }));
+    ASSERT_TRUE(
+        Eventually::Holds([&] { return !(found = Processes::FindByImage(temp.Path() / "game")).empty(); }));
     ASSERT_EQ(found.size(), 1u);
     EXPECT_TRUE(Processes::IsRunning(found[0]));
     EXPECT_TRUE(Processes::Kill(found[0]));
-    EXPECT_TRUE(WaitFor([&] { return !Processes::IsRunning(found[0]); }));
+    EXPECT_TRUE(Eventually::Holds([&] { return !Processes::IsRunning(found[0]); }));
     EXPECT_TRUE(Processes::FindByImage(temp.Path() / "game").empty());
 }
 

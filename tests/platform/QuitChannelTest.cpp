@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -10,8 +9,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QLocalSocket>
 
+#include "Eventually.h"
 #include "RecordingSink.h"
 #include "platform/QuitChannel.h"
 #include "platform/QuitChannelListener.h"
@@ -22,19 +22,20 @@ namespace {
 constexpr UINT kQuit = WM_USER + 350;
 
 class QuitChannelTest : public ::testing::Test {
-protected:
-    // Runs the event loop until the condition holds (or a generous limit passes).
+  protected:
     static bool PumpUntil(const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return condition();
+        return Eventually::HoldsWhilePumping(condition);
     }
-    // Gives a listener time to read whatever was sent, when nothing is expected to arrive.
-    static void PumpFor(int ms) {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Sends a message as the updater does and waits until the listener has read it and hung
+    // up, so that whatever it was going to post has been posted.
+    static bool SendAndWaitForHangUp(const std::wstring& title, UINT message) {
+        QLocalSocket socket;
+        socket.connectToServer(QString::fromStdString(QuitChannel::SocketPath(title).string()));
+        if (!socket.waitForConnected(static_cast<int>(Eventually::kHangGuard.count()))) return false;
+        unsigned char bytes[4];
+        for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>((message >> (8 * i)) & 0xFF);
+        socket.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
     }
 
     // ctest runs these tests side by side in one runtime folder: each has its own title.
@@ -65,8 +66,7 @@ TEST_F(QuitChannelTest, TheTitledWindowReceivesTheQuitMessage) {
 TEST_F(QuitChannelTest, OtherMessageNumbersAreDropped) {
     QuitChannelListener listener(Title(), m_window.Handle(), kQuit);
     ASSERT_TRUE(listener.Listen());
-    EXPECT_TRUE(QuitChannel::PostToWindow(Title(), WM_USER + 100));
-    PumpFor(300);
+    ASSERT_TRUE(SendAndWaitForHangUp(Title(), WM_USER + 100));
     EXPECT_TRUE(m_window.Messages().empty());
     // The channel still works after refusing a message.
     EXPECT_TRUE(QuitChannel::PostToWindow(Title(), kQuit));

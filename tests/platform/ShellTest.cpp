@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 
 #include <sys/stat.h>
 
+#include "Eventually.h"
 #include "FakePrograms.h"
 #include "TempFolder.h"
 #include "platform/Shell.h"
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return condition();
-}
 
 std::filesystem::path Executable(const TempFolder& temp, const std::string& name, const std::string& body) {
     auto path = temp.Write(name, body);
@@ -28,8 +21,9 @@ TEST(Shell, OpenRunsAnExecutableInItsWorkingFolder) {
     TempFolder temp;
     auto game = Executable(temp, "game/run.sh", "#!/bin/sh\npwd > out.txt\n");
     ASSERT_TRUE(Shell::Open(game, temp.Path() / "game"));
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(temp.Path() / "game/out.txt"); }));
-    EXPECT_TRUE(WaitFor([&] { return temp.Read("game/out.txt") == (temp.Path() / "game").string() + "\n"; }));
+    ASSERT_TRUE(Eventually::Holds([&] { return std::filesystem::exists(temp.Path() / "game/out.txt"); }));
+    EXPECT_TRUE(Eventually::Holds(
+        [&] { return temp.Read("game/out.txt") == (temp.Path() / "game").string() + "\n"; }));
 }
 
 TEST(Shell, OpenPassesExeToWineAndOtherFilesToXdgOpen) {
@@ -39,14 +33,16 @@ TEST(Shell, OpenPassesExeToWineAndOtherFilesToXdgOpen) {
     TempFolder temp;
     auto exe = temp.Write("GAME.EXE", "MZ");
     ASSERT_TRUE(Shell::Open(exe, temp.Path()));
-    ASSERT_TRUE(WaitFor([&] { return temp.Read("out.txt").find("GAME.EXE") != std::string::npos; }));
+    ASSERT_TRUE(
+        Eventually::Holds([&] { return temp.Read("out.txt").find("GAME.EXE") != std::string::npos; }));
     EXPECT_EQ(temp.Read("out.txt"),
               temp.Path().string() + "\n" + (fakes.Folder() / "wine").string() + "\n" + exe.string() + "\n");
 
     std::filesystem::remove(temp.Path() / "out.txt");
     auto text = temp.Write("readme.txt", "hello");
     ASSERT_TRUE(Shell::Open(text, temp.Path()));
-    ASSERT_TRUE(WaitFor([&] { return temp.Read("out.txt").find("readme.txt") != std::string::npos; }));
+    ASSERT_TRUE(
+        Eventually::Holds([&] { return temp.Read("out.txt").find("readme.txt") != std::string::npos; }));
     EXPECT_NE(temp.Read("out.txt").find("xdg-open"), std::string::npos);
 }
 

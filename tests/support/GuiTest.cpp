@@ -1,9 +1,11 @@
 #include "GuiTest.h"
 
+#include "Eventually.h"
+
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 namespace GuiTest {
@@ -53,17 +55,24 @@ void Key(QWidget& widget, int key) {
 }
 
 bool PumpUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > 10000) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return Eventually::HoldsWhilePumping(done);
 }
 
 void Pump() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    // No time cap: every pending event is handled however slow the machine, and each round
+    // handles what the one before posted.
+    for (int i = 0; i < 5; ++i) QApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WhenReady(QObject& context, const std::function<bool()>& ready, const std::function<void()>& action) {
+    auto* poll = new QTimer(&context);
+    QObject::connect(poll, &QTimer::timeout, &context, [poll, ready, action] {
+        if (!ready()) return;
+        poll->stop();
+        poll->deleteLater();
+        action();
+    });
+    poll->start(10);
 }
 
 }  // namespace GuiTest

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+class QObject;
 class QWidget;
 
 // Widget tests: one QApplication for the test program (offscreen platform), and mouse
@@ -17,8 +18,12 @@ void Release(QWidget& widget, const QPoint& point);
 void Click(QWidget& widget, const QPoint& point);
 void Key(QWidget& widget, int key);
 // Handles pending events (paints, timers, posted messages) until the condition holds or
-// ten seconds have passed; returns the condition.
+// the hang guard has passed; returns the condition.
 bool PumpUntil(const std::function<bool()>& done);
+// Handles the events pending now, and those they post in turn, a few rounds deep.
 void Pump();
+// Runs the action once, from the event loop of whoever runs it (a modal window's too), as
+// soon as the condition holds.
+void WhenReady(QObject& context, const std::function<bool()>& ready, const std::function<void()>& action);
 
 }  // namespace GuiTest

@@ -6,12 +6,13 @@
 #include <mutex>
 #include <vector>
 
+#include "Eventually.h"
 #include "platform/MessageSink.h"
 #include "platform/WindowHandle.h"
 
 // Stands in for a window: records every message posted to its handle.
 class RecordingSink : public MessageSink {
-public:
+  public:
     RecordingSink() = default;
 
     WindowHandle Handle() const { return m_registration.Handle(); }
@@ -21,12 +22,13 @@ public:
     std::vector<Message> MessagesOf(UINT message) const;
     // Waits until the recorded messages satisfy the predicate; false on time-out.
     bool WaitUntil(const std::function<bool(const std::vector<Message>&)>& predicate,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                   std::chrono::milliseconds timeout = Eventually::kHangGuard) const;
     // Waits for the count-th message of this number (1-based).
-    bool WaitFor(UINT message, size_t count = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitFor(UINT message, size_t count = 1,
+                 std::chrono::milliseconds timeout = Eventually::kHangGuard) const;
     void Clear();
 
-private:
+  private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;
     std::vector<Message> m_messages;

@@ -1,10 +1,9 @@
 #include "TestContentServer.h"
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,6 +11,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "Eventually.h"
 
 namespace {
 
@@ -73,17 +74,20 @@ std::vector<LoggedRequest> LogUntilNow() {
     static int count = 0;
     const std::string sentinel = "/?sentinel=" + std::to_string(getpid()) + "-" + std::to_string(++count);
     Head(sentinel);
-    for (int attempt = 0; attempt < 500; ++attempt) {
-        std::vector<LoggedRequest> lines = ReadLog();
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (lines[i].uri != sentinel) continue;
-            lines.resize(i);
-            return lines;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<LoggedRequest> lines;
+    auto sentinelAt = lines.end();
+    const bool logged = Eventually::Holds([&] {
+        lines = ReadLog();
+        sentinelAt = std::find_if(lines.begin(), lines.end(),
+                                  [&](const LoggedRequest& line) { return line.uri == sentinel; });
+        return sentinelAt != lines.end();
+    });
+    if (!logged) {
+        ADD_FAILURE() << "the content server did not log " << sentinel;
+        return {};
     }
-    ADD_FAILURE() << "the content server did not log " << sentinel;
-    return {};
+    lines.erase(sentinelAt, lines.end());
+    return lines;
 }
 
 }  // namespace

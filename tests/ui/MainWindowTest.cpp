@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "ClientSkinFixture.h"
+#include "Eventually.h"
 #include "GuiTest.h"
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
@@ -212,10 +213,12 @@ TEST_F(MainWindowTest, CloseButtonMinimizesWithoutATrayAndEndsTheClientWhenClosi
 TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
     CTavrin_ClientDlg window;
     std::thread updater;
-    QTimer::singleShot(50, [&] {
-        updater = std::thread([] { QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT); });
-    });
-    QTimer::singleShot(10000, &window, [&] { window.EndDialog(-1); });  // the request never came
+    // Once the window is open, its title is listened for.
+    GuiTest::WhenReady(
+        window, [&] { return window.isVisible(); },
+        [&] { updater = std::thread([] { QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT); }); });
+    QTimer::singleShot(Eventually::kHangGuard, &window,
+                       [&] { window.EndDialog(-1); });  // the request never came
     EXPECT_EQ(window.DoModal(), IDOK);
     updater.join();
 }
@@ -236,12 +239,21 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
     BoxAnswerer boxes(IDOK);
     CTavrin_ClientDlg window;
     bool openSeen = false;
-    QTimer::singleShot(100, [&] { GetParam().open(window); });
-    QTimer::singleShot(300, [&] {
-        openSeen = GetParam().isOpen(window);
-        window.OnExit();  // refused: only a warning
-        PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
-    });
+    // First the window, then its dialog running modally, and only then the exit and the request.
+    // (Opening may run the dialog there and then, so what follows is set up first.)
+    GuiTest::WhenReady(
+        window, [&] { return window.isVisible(); },
+        [&] {
+            GuiTest::WhenReady(
+                window, [&] { return GetParam().isOpen(window) && QApplication::activeModalWidget(); },
+                [&] {
+                    openSeen = GetParam().isOpen(window);
+                    window.OnExit();  // refused: only a warning
+                    PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                });
+            GetParam().open(window);
+        });
+    QTimer::singleShot(Eventually::kHangGuard, &window, [&] { window.EndDialog(-1); });  // it never opened
     EXPECT_EQ(window.DoModal(), IDOK);
     EXPECT_TRUE(openSeen);
     EXPECT_FALSE(GetParam().isOpen(window));
@@ -282,7 +294,8 @@ TEST_F(MainWindowTest, AFailedStartAsksAndGivesTheOpenButtonBack) {
 TEST_F(MainWindowTest, TerminationSignalsEndTheClientItsRegularWay) {
     for (int signal : {SIGTERM, SIGINT}) {
         CTavrin_ClientDlg window;
-        QTimer::singleShot(50, [signal] { std::raise(signal); });
+        GuiTest::WhenReady(
+            window, [&] { return window.isVisible(); }, [signal] { std::raise(signal); });
         EXPECT_EQ(window.DoModal(), IDOK) << signal;
     }
 }

@@ -34,6 +34,19 @@ answers() {
     (( $? != 7 ))  # 7: could not connect
 }
 
+serving() { answers && running_pid >/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# wait_until SECONDS CHECK [ARGS...]: true as soon as the check holds, false once the time is up.
+wait_until() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        (( SECONDS < deadline )) || return 1
+        sleep 0.05
+    done
+}
+
 write_config() {
     local user=""
     (( $(id -u) == 0 )) && user="user $(id -un) $(id -gn);"
@@ -62,13 +75,10 @@ start() {
         exit 1
     fi
     nginx -q -p "$state" -c "$conf" -e "$state/logs/error.log"
-    for _ in $(seq 100); do
-        answers && running_pid >/dev/null && {
-            echo "content-server: serving $root on 127.0.0.1:$port"
-            return 0
-        }
-        sleep 0.05
-    done
+    if wait_until 60 serving; then
+        echo "content-server: serving $root on 127.0.0.1:$port"
+        return 0
+    fi
     echo "content-server: nginx did not come up; see $state/logs/error.log" >&2
     exit 1
 }
@@ -76,14 +86,10 @@ start() {
 stop() {
     local pid
     pid=$(running_pid) || { rm -f "$pidfile"; return 0; }
+    # A graceful stop first; a server that does not finish in time is made to.
     kill -QUIT "$pid"
-    for _ in $(seq 100); do
-        kill -0 "$pid" 2>/dev/null || { rm -f "$pidfile"; return 0; }
-        sleep 0.05
-    done
-    kill -TERM "$pid" 2>/dev/null || true
-    sleep 0.5
-    kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null || true
+    wait_until 60 gone "$pid" || { kill -TERM "$pid" 2>/dev/null || true; wait_until 20 gone "$pid"; } ||
+        kill -KILL "$pid" 2>/dev/null || true
     rm -f "$pidfile"
 }
 
