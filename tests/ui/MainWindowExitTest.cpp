@@ -15,6 +15,7 @@
 
 #include "ClientSkinFixture.h"
 #include "MainWindowFixture.h"
+#include "SavedCatalogue.h"
 #include "TempFolder.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameListFiles.h"
@@ -76,16 +77,7 @@ class MainWindowExitTest : public ::testing::Test {
         XmlData(m_folder.WideFolder()).SaveGameStates(L"gamelist.xml", theApp.m_gameMap);
     }
 
-    // The games as the next start reads them, with their download dates.
-    GameMap SavedGames() const {
-        GameMap games;
-        XmlData(m_folder.WideFolder()).LoadGameList(L"gamelist.xml", games, WindowHandle());
-        std::map<std::string, std::string> dates;
-        LoadDownLog(m_folder.WideFolder() + L"DownLog.xml", dates);
-        for (auto& [id, game] : games)
-            if (const auto date = dates.find(id); date != dates.end()) game.dawndate = date->second;
-        return games;
-    }
+    GameMap SavedGames() const { return SavedCatalogue(m_folder.WideFolder()); }
 
     // Runs the window until it ends. `step` runs every few milliseconds inside its loop, also
     // while a box is open. After a minute everything is ended and the result is -1.
