@@ -27,6 +27,7 @@
 #include "client/ui/MsgBox.h"
 #include "platform/DialogResult.h"
 #include "platform/QuitChannel.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -215,6 +216,29 @@ TEST_F(MainWindowExitTest, ASingleOrDoubleClickOnTheTrayIconBringsTheWindowBack)
     window.hide();
     emit tray->activated(QSystemTrayIcon::Context);
     EXPECT_FALSE(window.isVisible());
+}
+
+// Qt ends the process with exit() when the display connection breaks: the change made just
+// before, which no watch has seen yet, is written on the way out. The child process runs this
+// test again up to the exit, in the program folder of the parent.
+TEST_F(MainWindowExitTest, AnExitOfTheProcessWritesTheLastChangesFirst) {
+    AddGames(3, GS_NONE);
+    WriteCatalogue();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("ORBELLE_EXIT_TEST_FOLDER", m_folder.Path().c_str(), 0);  // the child keeps the parent's
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);                     // the child ends with its windows alive
+    EXPECT_EXIT(
+        {
+            theApp.m_strProgramFolder =
+                TextCodec::Utf8ToWide(std::string(std::getenv("ORBELLE_EXIT_TEST_FOLDER")) + "/");
+            CTavrin_ClientDlg window;
+            window.OnInitDialog();
+            theApp.m_gameMap["2"].state = GS_TRASH;
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    unsetenv("ORBELLE_EXIT_TEST_FOLDER");
+    EXPECT_EQ(SavedGames().at("2").state, GS_TRASH);
 }
 
 // "彻底删除" in the trash takes the game out and asks for its files to be deleted. When its
