@@ -6,7 +6,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBELLE_SANITIZE=OFF
-cmake --build build --parallel "$(nproc)"
+# Only what runs: the two programs, the skin library, the demo content and the install step.
+cmake --build build --parallel "$(nproc)" \
+    --target Tavrin_Client Novalift dll_skin demo_content orbelle_install_record
 
 # The content server's address the client was built with, e.g. http://127.0.0.1:18080/.
 address=$(sed -n 's/^ORBELLE_CONTENT_SERVER:[A-Z]*=//p' build/CMakeCache.txt)
@@ -25,8 +27,31 @@ fi
 screen=99
 while [[ -e /tmp/.X11-unix/X$screen || -e /tmp/.X$screen-lock ]]; do screen=$((screen + 1)); done
 auth=$(mktemp -t orbelle-xauth.XXXXXX)
+xauth -q -f "$auth" add ":$screen" . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+# The virtual screen runs in a session of its own, so Ctrl+C in this terminal does not reach
+# it: the client ends its regular way, saving, and the screen is stopped after it.
+setsid Xvfb ":$screen" -screen 0 1280x800x24 -auth "$auth" -nolisten tcp </dev/null >/dev/null 2>&1 &
+xvfb=$!
+stop_screen() {
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    rm -f "$auth"
+}
+trap stop_screen EXIT
+deadline=$((SECONDS + 30))
+until [[ -S /tmp/.X11-unix/X$screen ]]; do
+    if ! kill -0 "$xvfb" 2>/dev/null || ((SECONDS > deadline)); then
+        echo "The virtual screen :$screen did not start." >&2
+        exit 1
+    fi
+    sleep 0.1
+done
 echo "No display: the client runs on the virtual screen :$screen (1280 x 800)."
 echo "Take a screenshot of it with:"
 echo "    XAUTHORITY=$auth DISPLAY=:$screen import -window root shot.png"
 echo "End the client with Ctrl+C (or its tray menu's 退出 on a real display)."
-exec xvfb-run -n "$screen" -f "$auth" -s "-screen 0 1280x800x24" "$client"
+# Ctrl+C reaches this script too: it waits for the client rather than leaving with it.
+trap : INT
+status=0
+XAUTHORITY=$auth DISPLAY=:$screen "$client" || status=$?
+exit "$status"

@@ -68,10 +68,12 @@ int CTavrin_ClientApp::InitInstance() {
         splash.exec();
     }
     {
+        // The window goes after the save, so a second quit signal meanwhile finds its handler
+        // and cannot cut the save short.
         CTavrin_ClientDlg mainWindow;
         mainWindow.DoModal();
+        SaveStatesOnExit();
     }
-    SaveStatesOnExit();
     // The icons hold pixmaps, which must go while the Qt application object still exists.
     m_pSkin.reset();
     m_hMutex.reset();

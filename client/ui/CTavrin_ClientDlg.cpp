@@ -1,6 +1,8 @@
 #include "client/ui/CTavrin_ClientDlg.h"
 
+#include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -15,6 +17,7 @@
 
 #include "client/core/DownControlThread.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/GameStateSaver.h"
 #include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
@@ -63,9 +66,23 @@ constexpr int kDownloadTickMs = 1000;
 constexpr int kResumeDelayMs = 10;
 constexpr int kTrayFrameMs = 70;
 constexpr int kTrayFrames = 5;
+// How often the game table is compared with what reached the files: a change is on disk
+// well within a second, and a burst of changes goes out in one write.
+constexpr int kStateWatchMs = 250;
 
 // The outlines of the picture area, the right panel and the search box.
 constexpr QRgb kOutlineColor = 0xFF295D7E;
+
+// The saver of the running window and the thread that owns the game table. Qt ends the
+// process with exit() when the display connection breaks; the last changes go out first.
+GameStateSaver* g_runningSaver = nullptr;
+std::thread::id g_tableThread;
+
+void WriteStatesBeforeExit() {
+    if (!g_runningSaver || std::this_thread::get_id() != g_tableThread) return;
+    g_runningSaver->Watch(theApp.m_gameMap);
+    g_runningSaver->Flush();
+}
 
 // A rectangle outline with rounded corners of radius r, as lines and quarter arcs.
 void DrawRoundRect(QPainter& painter, int x, int y, int w, int h, int r) {
@@ -95,6 +112,8 @@ CTavrin_ClientDlg::~CTavrin_ClientDlg() {
     m_downloadTick.stop();
     m_resumeTimer.stop();
     m_trayTimer.stop();
+    m_stateWatch.stop();
+    if (g_runningSaver == m_pStateSaver.get()) g_runningSaver = nullptr;
     if (m_pDownControlThread) m_pDownControlThread->StopAll();
     MarkupLibrary& library = *GetSonicUI();
     for (MarkupText* text : {m_pSearchButton, m_pSettingsButton, m_pSettingsLabel}) library.DestroyObject(text);
@@ -125,6 +144,8 @@ void CTavrin_ClientDlg::RegisterMessages() {
     connect(&m_resumeTimer, &QTimer::timeout, this, [this] { ResumeDownloads(); });
     m_trayTimer.setInterval(kTrayFrameMs);
     connect(&m_trayTimer, &QTimer::timeout, this, [this] { OnTrayAnimation(); });
+    m_stateWatch.setInterval(kStateWatchMs);
+    connect(&m_stateWatch, &QTimer::timeout, this, [this] { m_pStateSaver->Watch(theApp.m_gameMap); });
 }
 
 int CTavrin_ClientDlg::DoModal() {
@@ -135,8 +156,30 @@ int CTavrin_ClientDlg::DoModal() {
 
 void CTavrin_ClientDlg::EndDialog(int result) {
     m_result = result;
+    m_bEnded = true;
     hide();
+    StopKeepingStates();
     m_loop.exit(result);
+}
+
+void CTavrin_ClientDlg::StartKeepingStates() {
+    m_pStateSaver = std::make_unique<GameStateSaver>(theApp.m_strProgramFolder);
+    m_pStateSaver->Watch(theApp.m_gameMap);
+    m_stateWatch.start();
+    static const bool registered = std::atexit(WriteStatesBeforeExit) == 0;
+    if (registered) {
+        g_runningSaver = m_pStateSaver.get();
+        g_tableThread = std::this_thread::get_id();
+    }
+}
+
+void CTavrin_ClientDlg::StopKeepingStates() {
+    m_stateWatch.stop();
+    if (g_runningSaver == m_pStateSaver.get()) g_runningSaver = nullptr;
+    if (!m_pStateSaver) return;
+    m_pStateSaver->Watch(theApp.m_gameMap);
+    m_pStateSaver->Flush();
+    m_pStateSaver.reset();
 }
 
 void CTavrin_ClientDlg::OnInitDialog() {
@@ -173,6 +216,7 @@ void CTavrin_ClientDlg::OnInitDialog() {
     resize(kMinWidth, kMinHeight);
     LayOut(kMinWidth, kMinHeight);
 
+    StartKeepingStates();
     m_resumeTimer.start();
     m_downloadTick.start();
 
@@ -208,7 +252,8 @@ void CTavrin_ClientDlg::CreateTray() {
     connect(menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] { OnExit(); });
     m_pTray->setContextMenu(menu);
     connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick) ShowFromTray();
+        // Some trays never report a double click.
+        if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger) ShowFromTray();
     });
     m_pTray->show();
 }
@@ -406,8 +451,14 @@ void CTavrin_ClientDlg::Search() {
 }
 
 void CTavrin_ClientDlg::ShowBox(const wchar_t* title, const std::wstring& text) const {
-    MsgBox box(title, text, false);
-    box.exec();
+    RunBox(title, text, false);
+}
+
+int CTavrin_ClientDlg::RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const {
+    // Once the window has ended, no box may hold the client: it counts as cancelled.
+    if (m_bEnded) return IDCANCEL;
+    MsgBox box(title, text, twoButtons);
+    return box.exec();
 }
 
 void CTavrin_ClientDlg::OnCaptionButton(WPARAM wParam) {
@@ -436,11 +487,12 @@ void CTavrin_ClientDlg::OnCaptionButton(WPARAM wParam) {
 }
 
 void CTavrin_ClientDlg::HideToTray() {
-    // Without a tray the window would be unreachable once hidden, so it is minimized instead.
+    // Without a tray there is no "退出" to come back to, and minimizing may do nothing at all:
+    // closing then ends the client, as with the option off.
     if (m_pTray && m_pTray->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
         hide();
     else
-        showMinimized();
+        OnExit();
 }
 
 void CTavrin_ClientDlg::ShowFromTray() {
@@ -467,7 +519,10 @@ void CTavrin_ClientDlg::OnExit() {
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
-    // The dialogs end at once, past their own handlers, so the settings dialog stores nothing.
+    if (m_bEnded) return;
+    // Nothing waits for an answer: open boxes end as if cancelled, and the dialogs end at once,
+    // past their own handlers, so the settings dialog stores nothing.
+    MsgBox::EndAll();
     if (m_pDownloadManager) m_pDownloadManager->QDialog::done(IDOK);
     if (m_pGameSetDlg) m_pGameSetDlg->QDialog::done(IDOK);
     if (m_pTray) m_pTray->hide();
@@ -655,18 +710,9 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
     case LA_RUN_RESULT:
         OnRunResult(gameId, HighWord(static_cast<WPARAM>(lParam)), LowWord(static_cast<WPARAM>(lParam)));
         break;
-    case LA_DELETED: {
-        const bool listed = m_pListDlg && m_pListDlg->IsListed(std::to_string(gameId));
-        if (listed && !m_bOnlineList)
-            ShowList(true, LIST_SORT_ID);
-        else if (!listed && m_bOnlineList)
-            ShowList(false, LIST_SORT_ID);
-        RefreshTabCounts();
-        SetDownloadState(gameId, 0, 0);
-        // The unzip thread reports a game it could not end or remove; the user hears of it.
-        if (LowWord(static_cast<WPARAM>(lParam)) != 0) ShowBox(kTitle, L"删除游戏文件失败！");
+    case LA_DELETED:
+        OnGameDeleted(gameId, LowWord(static_cast<WPARAM>(lParam)) != 0);
         break;
-    }
     case LA_LISTS_CHANGED:
         ShowList(!m_bOnlineList, LIST_SORT_ID);
         RefreshTabCounts();
@@ -675,6 +721,26 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+}
+
+void CTavrin_ClientDlg::OnGameDeleted(int gameId, bool failed) {
+    // Only the trash asks for a deletion, and it takes the game out before it asks. A game the
+    // unzip thread could not end or remove still has its files, so it goes back to the trash.
+    GameInfo* game = FindGame(gameId);
+    if (failed && game && game->state == GS_NONE) {
+        game->state = GS_TRASH;
+        PostToDownloadManager(WM_PANE_CHANGED, MakeParam(PC_REBUILD_PANE, GS_TRASH), 0);
+    }
+    const bool listed = m_pListDlg && m_pListDlg->IsListed(std::to_string(gameId));
+    if (listed && !m_bOnlineList)
+        ShowList(true, LIST_SORT_ID);
+    else if (!listed && m_bOnlineList)
+        ShowList(false, LIST_SORT_ID);
+    RefreshTabCounts();
+    if (failed)
+        ShowBox(kTitle, L"删除游戏文件失败！");
+    else
+        SetDownloadState(gameId, 0, 0);
 }
 
 void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed) {
@@ -686,8 +752,8 @@ void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed
     if (failed == 0) return;
     switch (result) {
     case RR_ZIP_OPEN_FAILED: {
-        MsgBox box(kTitle, L"打开压缩包失败,是否重新下载？", true);
-        if (box.exec() == IDOK) PostToSelf(WM_GAME_ACTION, MakeParam(gameId, GA_DOWNLOAD));
+        if (RunBox(kTitle, L"打开压缩包失败,是否重新下载？", true) == IDOK)
+            PostToSelf(WM_GAME_ACTION, MakeParam(gameId, GA_DOWNLOAD));
         break;
     }
     case RR_UNZIP_FAILED:
@@ -786,6 +852,9 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
 }
 
 void CTavrin_ClientDlg::ResumeDownloads() {
+    // Each kind of refusal is told once, after the walk, however many games it refused.
+    bool limitReached = false;
+    bool noSpace = false;
     for (auto& [key, game] : theApp.m_gameMap) {
         const int gameId = MarkupValues::LeadingNumber(game.id);
         int result = DownControlThread::kAdded;
@@ -803,6 +872,9 @@ void CTavrin_ClientDlg::ResumeDownloads() {
         } else {
             continue;
         }
-        ShowAddRefusal(result);
+        limitReached = limitReached || result == DownControlThread::kLimitReached;
+        noSpace = noSpace || result == DownControlThread::kNoSpace;
     }
+    if (limitReached) ShowAddRefusal(DownControlThread::kLimitReached);
+    if (noSpace) ShowAddRefusal(DownControlThread::kNoSpace);
 }

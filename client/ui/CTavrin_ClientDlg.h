@@ -16,6 +16,7 @@
 
 class CheckDetialDlg;
 class DownControlThread;
+class GameStateSaver;
 class GameDetailPanel;
 class GameSetDlg;
 class InfoScreen;
@@ -45,6 +46,8 @@ public:
     int DoModal();
     // Builds everything and shows the window (the first half of DoModal).
     void OnInitDialog();
+    // Ends the window: the game states changed last are written, and no message box opens
+    // any more.
     void EndDialog(int result);
     WindowHandle Handle() const { return m_messages.Handle(); }
 
@@ -104,6 +107,9 @@ private:
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
     void ShowBox(const wchar_t* title, const std::wstring& text) const;
+    int RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const;
+    void StartKeepingStates();
+    void StopKeepingStates();
     void OpenSettings();
     void OpenDownloadManager();
     void PostToDownloadManager(UINT message, WPARAM wParam, LPARAM lParam) const;
@@ -124,6 +130,7 @@ private:
     void OnDownloadResult(WPARAM wParam, LPARAM lParam);
     void ResumeDownloads();
     void ShowAddRefusal(int result) const;
+    void OnGameDeleted(int gameId, bool failed);
     void ShowList(bool local, int sortType);
     void SetDownloadState(int gameId, int status, int percent);
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam = 0) const;
@@ -154,8 +161,11 @@ private:
     QTimer m_downloadTick;
     QTimer m_resumeTimer;
     QTimer m_trayTimer;
+    std::unique_ptr<GameStateSaver> m_pStateSaver;
+    QTimer m_stateWatch;
     BodyDrag m_drag;
     QEventLoop m_loop;
     int m_result = 0;
     bool m_initialised = false;
+    bool m_bEnded = false;
 };

@@ -123,8 +123,10 @@ void GameDetailPanel::ShowGame(GameInfo game) {
         return;
     }
     m_shownId = game.id;
-    if (game.state > GS_PAUSED) SetActionButton(MarkupValues::Label(*m_pUiText, kOpenLabel), kOpen);
-    else SetActionButton(MarkupValues::Label(*m_pUiText, kDownloadLabel), kDownload);
+    // A game whose download is still connecting has no files yet: it downloads, like 1 and 2.
+    const bool local = game.state == GS_DOWNLOADED || game.state == GS_TRASH;
+    SetActionButton(MarkupValues::Label(*m_pUiText, local ? kOpenLabel : kDownloadLabel),
+                    local ? kOpen : kDownload);
     InvalidateButton();
     HideProgress();
 

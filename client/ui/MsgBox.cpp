@@ -1,5 +1,6 @@
 #include "client/ui/MsgBox.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -90,6 +91,13 @@ void MsgBox::BuildBackground() {
 void MsgBox::OnBoxButton(MarkupText*, int parameter) {
     if (parameter == 0) accept();
     else reject();
+}
+
+void MsgBox::EndAll() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<MsgBox*>(window);
+        if (box && box->isVisible()) box->reject();
+    }
 }
 
 void MsgBox::accept() { done(IDOK); }

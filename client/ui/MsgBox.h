@@ -20,6 +20,8 @@ public:
 
     // The click of the three clickable texts: parameter 0 is OK, any other Cancel.
     void OnBoxButton(MarkupText* text, int parameter);
+    // Ends every open box as if cancelled, so a quit never waits for an answer.
+    static void EndAll();
 
     void accept() override;
     void reject() override;

@@ -88,8 +88,9 @@ TEST_F(GameDetailPanelTest, ActionButtonFollowsTheGameState) {
         int state;
         const wchar_t* label;
         int parameter;
-    } cases[] = {{GS_NONE, L"开始下载", 2},      {GS_DOWNLOADING, L"开始下载", 2}, {GS_PAUSED, L"开始下载", 2},
-                 {GS_DOWNLOADED, L"打开游戏", 1}, {GS_TRASH, L"打开游戏", 1},       {GS_CONNECTING, L"打开游戏", 1}};
+    } cases[] = {{GS_NONE, L"开始下载", 2},   {GS_DOWNLOADING, L"开始下载", 2},
+                 {GS_PAUSED, L"开始下载", 2}, {GS_DOWNLOADED, L"打开游戏", 1},
+                 {GS_TRASH, L"打开游戏", 1},  {GS_CONNECTING, L"开始下载", 2}};
     int id = 10;
     for (const auto& row : cases) {
         panel.ShowGame(catalogue.AddGame(++id, L"游戏", L"", 0, row.state));

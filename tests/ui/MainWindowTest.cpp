@@ -14,6 +14,7 @@
 #include "ClientSkinFixture.h"
 #include "Eventually.h"
 #include "GuiTest.h"
+#include "MainWindowFixture.h"
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
 #include "client/core/DownloadMessages.h"
@@ -74,21 +75,11 @@ protected:
     static void SetUpTestSuite() { ClientSkinFixture::EnsureSkin(); }
 
     void SetUp() override {
-        // Tests run side by side: each listens for the updater in a runtime folder of its own.
-        std::filesystem::permissions(m_runtime.Path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::replace);
-        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
-        ContentServer::SetBaseAddress("http://127.0.0.1:9/");  // nothing answers: no download gets far
-        theApp.m_strProgramFolder = m_folder.WideFolder();
-        theApp.m_pSetInfo = std::make_unique<SetInfo>();
-        theApp.m_classMap.clear();
-        theApp.m_gameMap.clear();
-        ClassInfo newest{WideToLocal(L"每日最新"), "99", {}};
-        newest.subClassMap["1"] = SubClassInfo{WideToLocal(L"今日新游"), "1", {{"1", "a"}, {"2", "b"}, {"3", "c"}}};
+        MainWindowFixture::Prepare(m_runtime, m_folder);
         ClassInfo puzzles{WideToLocal(L"益智休闲"), "14", {}};
         puzzles.subClassMap["20"] = SubClassInfo{WideToLocal(L"消除"), "20", {{"4", "d"}, {"5", "e"}}};
         puzzles.subClassMap["21"] = SubClassInfo{WideToLocal(L"拼图"), "21", {{"6", "f"}}};
-        theApp.m_classMap = {{"99", newest}, {"14", puzzles}};
+        theApp.m_classMap["14"] = puzzles;
         for (int id = 1; id <= 5; ++id) theApp.m_gameMap[std::to_string(id)] = Game(std::to_string(id), GS_NONE);
     }
 
@@ -193,15 +184,16 @@ TEST_F(MainWindowTest, UnfinishedDownloadsWaitPausedAndThoseOverTheLimitAreDropp
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
 }
 
-TEST_F(MainWindowTest, CloseButtonMinimizesWithoutATrayAndEndsTheClientWhenClosingQuits) {
+TEST_F(MainWindowTest, CloseButtonEndsTheClientWithoutATrayAndWhenClosingQuits) {
     {
+        // The offscreen platform has no tray, so closing ends the client although "exit" is on.
         CTavrin_ClientDlg window;
-        Open(window);
-        PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
-        PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(4, 0), 0);  // no such button
-        GuiTest::Pump();
-        EXPECT_TRUE(window.isVisible());  // the offscreen platform has no tray
-        EXPECT_TRUE(window.windowState() & Qt::WindowMinimized);
+        QTimer::singleShot(50, [&] {
+            PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(4, 0), 0);  // no such button
+            PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
+        });
+        EXPECT_EQ(window.DoModal(), IDOK);
+        EXPECT_FALSE(window.isVisible());
     }
     theApp.m_pSetInfo->exit = false;
     CTavrin_ClientDlg window;

@@ -1,0 +1,281 @@
+// The main window's ways out, and the game states it keeps on disk while it runs.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include <QApplication>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "ClientSkinFixture.h"
+#include "MainWindowFixture.h"
+#include "SavedCatalogue.h"
+#include "TempFolder.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/GameListFiles.h"
+#include "client/core/UnzipMessages.h"
+#include "client/core/XmlData.h"
+#include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/MainWindowMessages.h"
+#include "client/ui/MsgBox.h"
+#include "platform/DialogResult.h"
+#include "platform/QuitChannel.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// Counts the message boxes that open and answers each when given an answer; without one
+// they stay open.
+class BoxWatcher {
+  public:
+    explicit BoxWatcher(std::optional<int> answer = std::nullopt) : m_answer(answer) {}
+
+    void Look() {
+        auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (box != m_current) {
+            m_current = box;
+            m_titles.push_back(box->windowTitle().toStdWString());
+        }
+        if (m_answer) box->done(*m_answer);
+    }
+    bool IsOpen() const { return m_current && m_current->isVisible(); }
+    const std::vector<std::wstring>& Titles() const { return m_titles; }
+
+  private:
+    std::optional<int> m_answer;
+    QPointer<MsgBox> m_current;
+    std::vector<std::wstring> m_titles;
+};
+
+class MainWindowExitTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ClientSkinFixture::EnsureSkin(); }
+
+    void SetUp() override { MainWindowFixture::Prepare(m_runtime, m_folder); }
+
+    static void AddGames(int count, int state) {
+        for (int id = 1; id <= count; ++id) {
+            GameInfo game;
+            game.id = std::to_string(id);
+            game.name = "game" + game.id;
+            game.sizetext = "1k";
+            game.state = state;
+            theApp.m_gameMap[game.id] = game;
+        }
+    }
+
+    // The catalogue files the window starts from: the table as it stands.
+    void WriteCatalogue() const {
+        ASSERT_TRUE(SaveGameList(theApp.m_gameMap, m_folder.WideFolder() + L"gamelist.xml"));
+        XmlData(m_folder.WideFolder()).SaveGameStates(L"gamelist.xml", theApp.m_gameMap);
+    }
+
+    GameMap SavedGames() const { return SavedCatalogue(m_folder.WideFolder()); }
+
+    // Runs the window until it ends. `step` runs every few milliseconds inside its loop, also
+    // while a box is open. After a minute everything is ended and the result is -1.
+    static int Run(CTavrin_ClientDlg& window, const std::function<void()>& step) {
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, step);
+        poll.start();
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            MsgBox::EndAll();
+            window.EndDialog(-1);
+        });
+        guard.start(60000);
+        return window.DoModal();
+    }
+
+    TempFolder m_runtime;
+    TempFolder m_folder;
+};
+
+// At start the resume rule refuses game 2 (one download at most) and its box stays open; each
+// way out ends the box as if cancelled and the client, and the refusal is on disk.
+struct QuitRoad {
+    const char* name;
+    std::function<void()> quit;
+};
+
+void PrintTo(const QuitRoad& road, std::ostream* out) {
+    *out << road.name;
+}
+
+class QuitWithABoxOpenTest : public MainWindowExitTest, public ::testing::WithParamInterface<QuitRoad> {};
+
+TEST_P(QuitWithABoxOpenTest, EndsTheBoxAndTheClientAndSaves) {
+    theApp.m_pSetInfo->maxnum = 1;
+    AddGames(2, GS_PAUSED);
+    WriteCatalogue();
+    BoxWatcher boxes;
+    bool asked = false;
+    CTavrin_ClientDlg window;
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      if (boxes.IsOpen() && !asked) {
+                          asked = true;
+                          GetParam().quit();
+                      }
+                  }),
+              IDOK);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const GameMap saved = SavedGames();
+    EXPECT_EQ(saved.at("1").state, GS_PAUSED);
+    EXPECT_EQ(saved.at("2").state, GS_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
+                         ::testing::Values(QuitRoad{"UpdatersQuitRequest",
+                                                    [] {
+                                                        // As the updater sends it, from outside the window's
+                                                        // thread.
+                                                        std::thread([] {
+                                                            QuitChannel::PostToWindow(L"Orbelle",
+                                                                                      WM_CLIENT_QUIT);
+                                                        }).join();
+                                                    }},
+                                           QuitRoad{"SIGTERM", [] { std::raise(SIGTERM); }},
+                                           QuitRoad{"SIGINT", [] { std::raise(SIGINT); }},
+                                           QuitRoad{"SIGHUP", [] { std::raise(SIGHUP); }}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(MainWindowExitTest, TenThousandPausedGamesOverTheLimitGiveOneBox) {
+    theApp.m_pSetInfo->maxnum = 5;
+    AddGames(10000, GS_PAUSED);
+    WriteCatalogue();
+    BoxWatcher boxes(IDOK);
+    const auto refused = [] {
+        return std::count_if(theApp.m_gameMap.begin(), theApp.m_gameMap.end(),
+                             [](const auto& entry) { return entry.second.state == GS_NONE; });
+    };
+    CTavrin_ClientDlg window;
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      if (refused() == 9995 && !boxes.Titles().empty() && !QApplication::activeModalWidget())
+                          window.EndDialog(IDOK);
+                  }),
+              IDOK);
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    const GameMap saved = SavedGames();
+    EXPECT_EQ(std::count_if(saved.begin(), saved.end(),
+                            [](const auto& entry) { return entry.second.state == GS_NONE; }),
+              9995);
+}
+
+// The offscreen platform has no tray: the close button ends the client although closing
+// hides to the tray by default, and the game that has just finished is on disk.
+TEST_F(MainWindowExitTest, CloseWithoutATrayEndsTheClientAndSaves) {
+    AddGames(3, GS_NONE);
+    WriteCatalogue();
+    m_folder.Write("download/2.zip", "PK");
+    ASSERT_TRUE(theApp.m_pSetInfo->exit);
+    bool closed = false;
+    CTavrin_ClientDlg window;
+    QTimer::singleShot(0,
+                       [&] { PostMessage(window.Handle(), WM_DOWNLOAD_RESULT, MakeParam(2, OP_REMOVE), 0); });
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      if (theApp.m_gameMap.at("2").state != GS_DOWNLOADED || closed) return;
+                      closed = true;
+                      PostMessage(window.Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
+                  }),
+              IDOK);
+    EXPECT_FALSE(window.isVisible());
+    const GameMap saved = SavedGames();
+    EXPECT_EQ(saved.at("2").state, GS_DOWNLOADED);
+    EXPECT_FALSE(saved.at("2").dawndate.empty());
+    EXPECT_EQ(saved.at("2").dawndate, theApp.m_gameMap.at("2").dawndate);
+}
+
+TEST_F(MainWindowExitTest, ASingleOrDoubleClickOnTheTrayIconBringsTheWindowBack) {
+    AddGames(3, GS_NONE);
+    CTavrin_ClientDlg window;
+    window.OnInitDialog();
+    auto* tray = window.findChild<QSystemTrayIcon*>();
+    ASSERT_NE(tray, nullptr);
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        window.hide();
+        emit tray->activated(reason);
+        EXPECT_TRUE(window.isVisible()) << reason;
+    }
+    window.hide();
+    emit tray->activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Qt ends the process with exit() when the display connection breaks: the change made just
+// before, which no watch has seen yet, is written on the way out. The child process runs this
+// test again up to the exit, in the program folder of the parent.
+TEST_F(MainWindowExitTest, AnExitOfTheProcessWritesTheLastChangesFirst) {
+    AddGames(3, GS_NONE);
+    WriteCatalogue();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("ORBELLE_EXIT_TEST_FOLDER", m_folder.Path().c_str(), 0);  // the child keeps the parent's
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);                     // the child ends with its windows alive
+    EXPECT_EXIT(
+        {
+            theApp.m_strProgramFolder =
+                TextCodec::Utf8ToWide(std::string(std::getenv("ORBELLE_EXIT_TEST_FOLDER")) + "/");
+            CTavrin_ClientDlg window;
+            window.OnInitDialog();
+            theApp.m_gameMap["2"].state = GS_TRASH;
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
+    unsetenv("ORBELLE_EXIT_TEST_FOLDER");
+    EXPECT_EQ(SavedGames().at("2").state, GS_TRASH);
+}
+
+// "彻底删除" in the trash takes the game out and asks for its files to be deleted. When its
+// folder cannot go to the desktop trash, the files stay, and so does the game in the trash.
+TEST_F(MainWindowExitTest, AFailedDeletionPutsTheGameBackInTheTrash) {
+    AddGames(3, GS_NONE);
+    theApp.m_gameMap["3"].state = GS_TRASH;
+    WriteCatalogue();
+    m_folder.Write("download/3.zip", "PK");
+    m_folder.Write("game/3/index.dat", "[config]\nfile=play.html\n");
+    // No trash can be made below a file.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const std::optional<std::string> oldDataHome =
+        dataHome ? std::optional<std::string>(dataHome) : std::nullopt;
+    setenv("XDG_DATA_HOME", (m_folder.Write("not-a-folder", "") / "data").c_str(), 1);
+    BoxWatcher boxes(IDOK);
+    CTavrin_ClientDlg window;
+    QTimer::singleShot(0, [&] {
+        theApp.m_gameMap["3"].state = GS_NONE;
+        PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(3, LA_DELETE), 0);
+        PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
+    });
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      if (!boxes.Titles().empty() && !QApplication::activeModalWidget())
+                          window.EndDialog(IDOK);
+                  }),
+              IDOK);
+    if (oldDataHome)
+        setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(theApp.m_gameMap.at("3").state, GS_TRASH);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game/3/index.dat"));
+    EXPECT_EQ(SavedGames().at("3").state, GS_TRASH);
+}
+
+}  // namespace

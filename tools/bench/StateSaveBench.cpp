@@ -1,0 +1,103 @@
+// How long a change of game state holds the UI thread with a large catalogue: the running
+// client's saver (GameStateSaver::Watch, the writer works on its own thread) against the
+// exit save on the UI thread (XmlData::SaveGameStates), which is what writing each change
+// at once would cost. Also the time from the change until both files are written, and the
+// cost of a watch that finds nothing.
+// Usage: orbelle_state_save_bench [games] (default 10000). Medians of 21 rounds.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "client/core/GameListFiles.h"
+#include "client/core/GameStateSaver.h"
+#include "client/core/XmlData.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kRounds = 21;
+
+double Milliseconds(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+GameMap Catalogue(int count) {
+    GameMap games;
+    for (int id = 1; id <= count; ++id) {
+        GameInfo game;
+        game.id = std::to_string(id);
+        game.name = "game " + game.id;
+        game.cominfo0 = "web";
+        game.sizetext = "20k";
+        game.intro = std::string(60, 'i');
+        game.detailintro = std::string(300, 'd');
+        game.playskill = std::string(120, 'p');
+        game.icopic = "ico/" + game.id + ".jpg";
+        game.piclist = {"pic/" + game.id + "_1.jpg", "pic/" + game.id + "_2.jpg"};
+        if (id % 50 == 0) {
+            game.state = GS_DOWNLOADED;
+            game.dawndate = "2024-12-31 23:59:59";
+        }
+        games[game.id] = std::move(game);
+    }
+    return games;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbelle-state-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return 1;
+    const std::filesystem::path folder = pattern;
+    const std::wstring programFolder = TextCodec::Utf8ToWide(folder.string() + "/");
+    GameMap table = Catalogue(count);
+    if (!SaveGameList(table, programFolder + L"gamelist.xml")) return 1;
+
+    std::vector<double> exitSave, watch, onDisk, idle;
+    {
+        GameStateSaver saver(programFolder);
+        saver.Watch(table);
+        for (int round = 0; round < kRounds; ++round) {
+            GameInfo& game = table[std::to_string(1 + round * 37 % count)];
+            game.state = game.state == GS_PAUSED ? GS_NONE : GS_PAUSED;
+            auto start = Clock::now();
+            saver.Watch(table);
+            watch.push_back(Milliseconds(start));
+            saver.Flush();
+            onDisk.push_back(Milliseconds(start));
+            start = Clock::now();
+            saver.Watch(table);
+            idle.push_back(Milliseconds(start));
+        }
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        const auto start = Clock::now();
+        XmlData(programFolder).SaveGameStates(L"gamelist.xml", table);
+        exitSave.push_back(Milliseconds(start));
+    }
+    std::filesystem::remove_all(folder);
+
+    const double saverMs = Median(watch);
+    const double exitMs = Median(exitSave);
+    std::printf("games: %d\n", count);
+    std::printf("UI thread per change, saver: %.3f ms\n", saverMs);
+    std::printf("UI thread per change, exit save: %.3f ms\n", exitMs);
+    std::printf("ratio (saver / exit save): %.4f\n", saverMs / exitMs);
+    std::printf("change to files written: %.3f ms (plus the watch interval, 250 ms at most)\n",
+                Median(onDisk));
+    std::printf("UI thread per watch without a change: %.3f ms\n", Median(idle));
+    return 0;
+}
