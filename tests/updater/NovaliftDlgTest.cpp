@@ -23,7 +23,7 @@
 namespace {
 
 class NovaliftDlgTest : public ::testing::Test {
-protected:
+  protected:
     NovaliftDlgTest()
         : server([this](const HttpRequest& request) {
               if (request.target == "/update/XMLUpdate.xml") {
@@ -62,7 +62,8 @@ protected:
         return condition();
     }
     std::string Log() const {
-        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log") : std::string();
+        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log")
+                                                                      : std::string();
     }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t count = 0;
@@ -105,10 +106,12 @@ protected:
         return Log();
     }
 
-    // The waits of the hand-over, shortened; the order of the checks stays.
-    static constexpr ClientHandOver::Timings kQuickTimings{std::chrono::milliseconds(10), std::chrono::milliseconds(300),
-                                                           std::chrono::milliseconds(100), std::chrono::milliseconds(200),
-                                                           std::chrono::milliseconds(50)};
+    // The waits of the hand-over, shortened but for the checks: a client still running is
+    // ended at the sixth check, about ten seconds on as in the program, so even a slow
+    // stand-in has answered the quit request by then. One that obeys is gone by the second.
+    static constexpr ClientHandOver::Timings kQuickTimings{
+        std::chrono::milliseconds(10), std::chrono::milliseconds(300), std::chrono::milliseconds(100),
+        std::chrono::milliseconds(200), std::chrono::milliseconds(600)};
 
     int m_argc = 1;
     char m_name[16] = "novalift";
@@ -167,7 +170,8 @@ TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Title()) + QStringLiteral("升级程序"));
     // The window's shape: rounded top corners, square bottom ones, nothing cut out between.
     const QRegion shape = dialog.mask();
-    for (QPoint inside : {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
+    for (QPoint inside :
+         {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
         EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
     EXPECT_FALSE(shape.contains(QPoint(349, 0)));
