@@ -11,13 +11,14 @@
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
 #include "platform/TextCodec.h"
+#include "updater/core/UpdateListEntry.h"
 #include "updater/core/UpdateMessages.h"
 #include "updater/core/UpdateWorker.h"
 
 namespace {
 
 class UpdateWorkerTest : public ::testing::Test {
-protected:
+  protected:
     UpdateWorkerTest()
         : server([this](const HttpRequest& request) {
               auto found = served.find(request.target);
@@ -47,7 +48,8 @@ protected:
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
             std::string relative = std::filesystem::relative(entry.path(), folder.Path()).string();
-            if (entry.is_regular_file() && relative != "XMLUpdate.xml") files[relative] = folder.Read(relative);
+            if (entry.is_regular_file() && relative != "XMLUpdate.xml")
+                files[relative] = folder.Read(relative);
         }
         return files;
     }
@@ -68,8 +70,9 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
     for (char& c : upperCase.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big), upperCase});
     EXPECT_EQ(result, 1u);
-    EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                           {"Tavrin_Client", "new client"}, {"a.txt", big}, {"data/new/b.txt", "a file in a new folder"}}));
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"Tavrin_Client", "new client"},
+                                                           {"a.txt", big},
+                                                           {"data/new/b.txt", "a file in a new folder"}}));
     // A replaced program stays runnable.
     struct stat info {};
     ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
@@ -83,25 +86,53 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
 }
 
 TEST_F(UpdateWorkerTest, AFailedDownloadLeavesEveryOldFile) {
-    const std::map<std::string, std::string> old = {{"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
+    const std::map<std::string, std::string> old = {
+        {"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
     for (const auto& [name, content] : old) folder.Write(name, content);
 
     ListedFile missing = Serve("b.txt", "new b");
     missing.url = server.Url("files/none");
     ListedFile wrongDigest = Serve("b.txt", "new b");
     wrongDigest.md5 = Md5Of("something else");
-    ListedFile tooLong = Serve("b.txt", "new b, longer than listed");
-    tooLong.size = "5";
     ListedFile notHttp = Serve("b.txt", "new b");
     notHttp.url = "file://" + (folder.Path() / "c.txt").string();
     ListedFile unreachable = Serve("b.txt", "new b");
     unreachable.url = "http://127.0.0.1:1/b";
 
-    for (const ListedFile& second : {missing, wrongDigest, tooLong, notHttp, unreachable}) {
+    for (const ListedFile& second : {missing, wrongDigest, notHttp, unreachable}) {
         window.Clear();
         EXPECT_EQ(Update({Serve("a.txt", "new a"), second, Serve("c.txt", "new c")}), 0u) << second.url;
         EXPECT_EQ(Files(), old) << second.url;
     }
+}
+
+TEST_F(UpdateWorkerTest, TheListedSizeIsOnlyAProgressFigure) {
+    const std::string content = "new b, longer than some listed sizes";
+    for (const char* size : {"5", "0", "", "-7", "36", "9000000000000000000", "99999999999999999999999"}) {
+        folder.Write("b.txt", "old b");
+        window.Clear();
+        ListedFile listed = Serve("b.txt", content);
+        listed.size = size;
+        EXPECT_EQ(Update({listed}), 1u) << size;
+        EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"b.txt", content}})) << size;
+    }
+}
+
+TEST_F(UpdateWorkerTest, SizesTooLargeToAddUpAreClampedAndTheUpdateGoesOn) {
+    folder.Write("XMLUpdate.xml", UpdateListXml({{"a", "http://h/a", Md5Of("a"), "9000000000000000000"},
+                                                 {"b", "http://h/b", Md5Of("b"), "9000000000000000000"},
+                                                 {"c", "http://h/c", Md5Of("c"), "99999999999999999999999"},
+                                                 {"d", "http://h/d", Md5Of("d"), "-5"},
+                                                 {"e", "http://h/e", Md5Of("e"), "12"}}));
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    EXPECT_EQ(worker.m_nTotalSize, 3 * UpdateListEntry::kMaxSize + 12);
+
+    // Two such sizes once overflowed the total; the files are fetched as any others.
+    std::vector<ListedFile> files = {Serve("a.txt", "new a"), Serve("b.txt", "new b")};
+    for (ListedFile& file : files) file.size = "9000000000000000000";
+    EXPECT_EQ(Update(files), 1u);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
 }
 
 TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
@@ -109,8 +140,8 @@ TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
     // A folder where the second file should go: its replacement fails after the first.
     folder.Write("b.txt/inside", "in the way");
     folder.Write("c.txt", "old c");
-    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("new.txt", "a file that was not there"), Serve("b.txt", "new b"),
-                      Serve("c.txt", "new c")}),
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("new.txt", "a file that was not there"),
+                      Serve("b.txt", "new b"), Serve("c.txt", "new c")}),
               0u);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{
                            {"a.txt", "old a"}, {"b.txt/inside", "in the way"}, {"c.txt", "old c"}}));

@@ -24,15 +24,23 @@ constexpr TransferLimits kLimits{15, 1, 30};
 
 }  // namespace
 
-UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd, std::wstring folder,
-                               std::wstring name, std::wstring md5, std::optional<std::int64_t> maxSize)
-    : m_strSave(std::move(save)), m_strTempName(m_strSave + L".magic"), m_strUrl(std::move(url)),
-      m_hNotifyWnd(notifyWnd), m_strFolder(std::move(folder)), m_strName(std::move(name)), m_strMd5(std::move(md5)),
-      m_nMaxSize(maxSize) {}
+UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd,
+                               std::wstring folder, std::wstring name, std::wstring md5)
+    : m_strSave(std::move(save)),
+      m_strTempName(m_strSave + L".magic"),
+      m_strUrl(std::move(url)),
+      m_hNotifyWnd(notifyWnd),
+      m_strFolder(std::move(folder)),
+      m_strName(std::move(name)),
+      m_strMd5(std::move(md5)) {}
 
-std::filesystem::path UpdateFileItem::TargetPath() const { return Files::FromWide(m_strFolder + L"/" + m_strSave); }
+std::filesystem::path UpdateFileItem::TargetPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strSave);
+}
 
-std::filesystem::path UpdateFileItem::TempPath() const { return Files::FromWide(m_strFolder + L"/" + m_strTempName); }
+std::filesystem::path UpdateFileItem::TempPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strTempName);
+}
 
 std::filesystem::path UpdateFileItem::BackupPath() const {
     return Files::FromWide(m_strFolder + L"/" + m_strSave + L".novalift-old");
@@ -58,19 +66,17 @@ bool UpdateFileItem::Download(CURL* curl) {
         close(fd);
         return false;
     }
-    m_nWritten = 0;
     m_nLastBytes = 0;
 
     const std::string url = TextCodec::WideToUtf8(m_strUrl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     kLimits.ApplyTo(curl);
-    if (m_nMaxSize) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*m_nMaxSize));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UpdateFileItem::ProgressCallback);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UpdateFileItem::WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, m_pFile);
 
     CURLcode result = curl_easy_perform(curl);
     bool written = std::fflush(m_pFile) == 0 && fsync(fileno(m_pFile)) == 0;
@@ -86,14 +92,9 @@ bool UpdateFileItem::Download(CURL* curl) {
     return true;
 }
 
-size_t UpdateFileItem::WriteToFile(char* data, size_t size, size_t count, void* itemPointer) {
-    auto* item = static_cast<UpdateFileItem*>(itemPointer);
-    const size_t bytes = size * count;
-    // More than the list promised: a wrong or hostile file, given up at once.
-    if (item->m_nMaxSize && item->m_nWritten + static_cast<std::int64_t>(bytes) > *item->m_nMaxSize) return 0;
-    size_t written = std::fwrite(data, 1, bytes, item->m_pFile);
-    item->m_nWritten += static_cast<std::int64_t>(written);
-    return written;
+size_t UpdateFileItem::WriteToFile(char* data, size_t size, size_t count, void* file) {
+    // A short write (a full disk) ends the transfer with an error.
+    return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(file));
 }
 
 int UpdateFileItem::ProgressCallback(void* itemPointer, std::int64_t, std::int64_t dlnow, std::int64_t,
@@ -118,7 +119,8 @@ bool UpdateFileItem::ReplaceFile() {
         // at once, so the target is never missing. Without hard links it is moved aside.
         const std::filesystem::path backup = BackupPath();
         std::filesystem::remove(backup, error);
-        if (link(target.c_str(), backup.c_str()) != 0 && std::rename(target.c_str(), backup.c_str()) != 0) return false;
+        if (link(target.c_str(), backup.c_str()) != 0 && std::rename(target.c_str(), backup.c_str()) != 0)
+            return false;
         m_bBackedUp = true;
     }
     if (std::rename(TempPath().c_str(), target.c_str()) != 0) return false;

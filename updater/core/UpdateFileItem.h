@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/WindowHandle.h"
@@ -15,11 +14,9 @@ typedef void CURL;
 // ".magic" appended, checked against its digest, and put in place at the commit in a way
 // that can be undone until the whole commit has succeeded.
 class UpdateFileItem {
-public:
-    // maxSize: the size the list gives; a download longer than that fails. None when the
-    // list gives no size.
+  public:
     UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd, std::wstring folder,
-                   std::wstring name, std::wstring md5, std::optional<std::int64_t> maxSize);
+                   std::wstring name, std::wstring md5);
 
     // Makes the folders up to the target; false when the target cannot lie there.
     bool CreateTargetFolder() const;
@@ -46,16 +43,14 @@ public:
     std::wstring m_strFolder;  // the program folder, without a trailing "/"
     std::wstring m_strName;
     std::wstring m_strMd5;
-    std::optional<std::int64_t> m_nMaxSize;
     const std::atomic<bool>* m_pCancelled = nullptr;  // set while queued: ends the transfer early
 
-private:
+  private:
     static size_t WriteToFile(char* data, size_t size, size_t count, void* item);
     static int ProgressCallback(void* item, std::int64_t dltotal, std::int64_t dlnow, std::int64_t ultotal,
                                 std::int64_t ulnow);
 
     std::FILE* m_pFile = nullptr;
-    std::int64_t m_nWritten = 0;
     bool m_bBackedUp = false;  // the old target is at BackupPath()
     bool m_bReplaced = false;  // the new file is at TargetPath()
 };

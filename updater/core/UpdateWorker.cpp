@@ -1,6 +1,7 @@
 #include "UpdateWorker.h"
 
 #include <chrono>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -32,9 +33,12 @@ bool UpdateWorker::LoadUpdateList(const std::filesystem::path& listFile) {
     for (int position = 0; document.FindChildElem(L"File"); ++position) {
         UpdateListEntry entry = UpdateListEntry::Read(document);
         if (entry.save.empty() || entry.md5.empty() || !entry.NormalisePaths(targets)) return false;
-        items.insert_or_assign(position, UpdateFileItem(entry.url, entry.save, WindowHandle(), m_strFolder, entry.name,
-                                                        entry.md5, entry.size));
-        total += entry.size.value_or(0);
+        items.insert_or_assign(position, UpdateFileItem(entry.url, entry.save, WindowHandle(), m_strFolder,
+                                                        entry.name, entry.md5));
+        // Sizes are clamped, and the sum stops at the largest figure rather than wrapping.
+        total = entry.size > std::numeric_limits<std::int64_t>::max() - total
+                    ? std::numeric_limits<std::int64_t>::max()
+                    : total + entry.size;
     }
     m_items = std::move(items);
     m_nTotalSize = total;
