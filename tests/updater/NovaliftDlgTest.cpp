@@ -14,6 +14,7 @@
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
+#include "platform/Files.h"
 #include "platform/Processes.h"
 #include "platform/TextCodec.h"
 #include "updater/core/CNovaliftApp.h"
@@ -32,6 +33,7 @@ class NovaliftDlgTest : public ::testing::Test {
                   return reply;
               }
               if (request.target == "/files/data.txt") return HttpReply::ForFile(request, "new data");
+              if (request.target == "/files/client") return HttpReply::ForFile(request, clientBytes);
               return HttpReply::Status(404, "Not Found");
           }) {}
 
@@ -83,12 +85,8 @@ class NovaliftDlgTest : public ::testing::Test {
         EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
     }
 
-    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
-    std::string HandOver(const char* mode) {
-        StartStandIn(mode);
-        CNovaliftApp app(folder.WideFolder());
-        EXPECT_TRUE(app.LoadLocalConfig());
-        EXPECT_TRUE(app.CheckForUpdates());
+    // Runs the progress window to its end, answering the success box; true when that was shown.
+    static bool RunWindow(const CNovaliftApp& app) {
         CNovaliftDlg dialog(app, kQuickTimings);
         bool sawSuccessBox = false;
         QTimer answer;
@@ -100,7 +98,16 @@ class NovaliftDlgTest : public ::testing::Test {
         });
         answer.start(20);
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-        EXPECT_TRUE(sawSuccessBox);
+        return sawSuccessBox;
+    }
+
+    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
+    std::string HandOver(const char* mode) {
+        StartStandIn(mode);
+        CNovaliftApp app(folder.WideFolder());
+        EXPECT_TRUE(app.LoadLocalConfig());
+        EXPECT_TRUE(app.CheckForUpdates());
+        EXPECT_TRUE(RunWindow(app));
         EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
         EXPECT_EQ(folder.Read("data.txt"), "new data");
         return Log();
@@ -119,6 +126,7 @@ class NovaliftDlgTest : public ::testing::Test {
     QApplication m_app{m_argc, m_argv};
     TempFolder folder;
     std::string list;
+    std::string clientBytes;
     ScriptedHttpServer server;
 };
 
@@ -136,6 +144,26 @@ TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     EXPECT_EQ(Count(log, "quit"), 0u) << log;
     EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, AClientThatTheUpdateAddsIsRunAfterIt) {
+    clientBytes = *Files::ReadWholeFile(STANDIN_CLIENT_PATH);
+    folder.Write("standin-mode", "obey");
+    folder.Write("standin-title", Title());
+    folder.Write("data.txt", "old data");
+    // The list writes the name in other letter case than the configuration does.
+    list = UpdateListXml({{"Tavrin_Client", server.Url("files/client"), Md5Of(clientBytes), "1"},
+                          {"data.txt", server.Url("files/data.txt"), Md5Of("new data"), "8"}});
+    WriteConfig();
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    ASSERT_TRUE(app.CheckForUpdates());
+    EXPECT_TRUE(RunWindow(app));
+    EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 1; })) << Log();
+    EXPECT_NE(Log().find("data=new data"), std::string::npos) << Log();
+    struct stat info {};
+    ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
 
 TEST_F(NovaliftDlgTest, EscWhileWaitingForTheClientEndsTheUpdaterWithoutARestart) {

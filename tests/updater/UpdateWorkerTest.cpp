@@ -36,6 +36,7 @@ class UpdateWorkerTest : public ::testing::Test {
     WPARAM Update(const std::vector<ListedFile>& files) {
         folder.Write("XMLUpdate.xml", UpdateListXml(files));
         UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+        worker.m_programFiles = programFiles;
         EXPECT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
         worker.m_hNotifyWnd = window.Handle();
         worker.UpdateWorkerProc();
@@ -54,10 +55,17 @@ class UpdateWorkerTest : public ::testing::Test {
         return files;
     }
 
+    mode_t ModeOf(const std::string& relative) const {
+        struct stat info {};
+        EXPECT_EQ(stat((folder.Path() / relative).c_str(), &info), 0) << relative;
+        return info.st_mode & 07777;
+    }
+
     TempFolder folder;
     std::map<std::string, std::string> served;
     ScriptedHttpServer server;
     RecordingSink window;
+    std::vector<std::wstring> programFiles = {L"TAVRIN_client", L"Novalift", L"dll_skin.dll"};
 };
 
 TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
@@ -133,6 +141,59 @@ TEST_F(UpdateWorkerTest, SizesTooLargeToAddUpAreClampedAndTheUpdateGoesOn) {
     for (ListedFile& file : files) file.size = "9000000000000000000";
     EXPECT_EQ(Update(files), 1u);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
+}
+
+TEST_F(UpdateWorkerTest, FilesOfTheFolderNamedLikeWorkingFilesAreLeftAlone) {
+    const std::map<std::string, std::string> old = {{"a.txt", "old a"},
+                                                    {"a.txt.novalift-old", "the user's own"},
+                                                    {"b.bin", "old b"},
+                                                    {"b.bin.magic", "the user's own too"}};
+    for (const auto& [name, content] : old) folder.Write(name, content);
+    ListedFile missing = Serve("b.bin", "new b");
+    missing.url = server.Url("files/none");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), missing}), 0u);
+    EXPECT_EQ(Files(), old);
+
+    window.Clear();
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("b.bin", "new b")}), 1u);
+    std::map<std::string, std::string> updated = old;
+    updated["a.txt"] = "new a";
+    updated["b.bin"] = "new b";
+    EXPECT_EQ(Files(), updated);
+}
+
+TEST_F(UpdateWorkerTest, ProgramFilesAreExecutableAndOtherFilesKeepTheirMode) {
+    folder.Write("dll_skin.dll", "old skin");
+    chmod((folder.Path() / "dll_skin.dll").c_str(), 0644);
+    folder.Write("tool.sh", "old tool");
+    chmod((folder.Path() / "tool.sh").c_str(), 0750);
+    folder.Write("notes.txt", "old notes");
+    chmod((folder.Path() / "notes.txt").c_str(), 0600);
+    EXPECT_EQ(Update({Serve("Tavrin_Client", "an added client"), Serve("Novalift", "an added updater"),
+                      Serve("dll_skin.dll", "new skin"), Serve("tool.sh", "new tool"),
+                      Serve("notes.txt", "new notes"), Serve("readme.txt", "an added text"),
+                      Serve("sub/Tavrin_Client", "not the program")}),
+              1u);
+    const std::map<std::string, mode_t> modes = {
+        {"Tavrin_Client", 0755}, {"Novalift", 0755},   {"dll_skin.dll", 0755},     {"tool.sh", 0750},
+        {"notes.txt", 0600},     {"readme.txt", 0644}, {"sub/Tavrin_Client", 0644}};
+    for (const auto& [name, mode] : modes) EXPECT_EQ(ModeOf(name), mode) << name;
+}
+
+TEST_F(UpdateWorkerTest, FoldersAreMadeOnlyInsideTheProgramFolderAndGoWithAFailedUpdate) {
+    TempFolder outside;
+    std::filesystem::create_directory_symlink(outside.Path(), folder.Path() / "away");
+    folder.Write("a.txt", "old a");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("away/sub/x.txt", "x")}), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+    EXPECT_EQ(folder.Read("a.txt"), "old a");
+
+    window.Clear();
+    ListedFile missing = Serve("new/deeper/c.txt", "c");
+    missing.url = server.Url("files/none");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), missing}), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new"));
+    EXPECT_EQ(folder.Read("a.txt"), "old a");
 }
 
 TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {

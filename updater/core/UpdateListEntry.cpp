@@ -36,7 +36,8 @@ std::int64_t UpdateListEntry::ParseSize(const std::wstring& text) {
 
 bool UpdateListEntry::NormalisePaths(std::set<std::wstring>& targetsSeen) {
     std::optional<std::wstring> target = UpdateEntryPath::Normalise(save);
-    if (!target || !targetsSeen.insert(*target).second) return false;
+    if (!target || UpdateEntryPath::IsWorkingName(*target) || !targetsSeen.insert(*target).second)
+        return false;
     save = *target;
     if (!name.empty()) {
         std::optional<std::wstring> shown = UpdateEntryPath::Normalise(name);

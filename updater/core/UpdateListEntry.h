@@ -20,8 +20,9 @@ struct UpdateListEntry {
 
     // Reads the entry at the document's current child position and comes back out.
     static UpdateListEntry Read(XmlDocument& document);
-    // Normalises save and name (UpdateEntryPath); false when either is refused or when
-    // save names a target already in targetsSeen, to which it is added.
+    // Normalises save and name (UpdateEntryPath); false when either is refused, when save
+    // names one of the updater's working files, or when save names a target already in
+    // targetsSeen, to which it is added.
     bool NormalisePaths(std::set<std::wstring>& targetsSeen);
     // Leading blanks, an optional sign, then decimal digits; anything after them is ignored.
     // No digits or a negative number read as 0; the value is clamped to kMaxSize.
