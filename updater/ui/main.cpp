@@ -11,11 +11,12 @@
 #include "updater/core/UpdateJournal.h"
 
 int main(int argc, char** argv) {
-    // One updater at a time; a second one leaves quietly.
-    SingleInstanceLock lock(L"Novalift");
+    // One updater at a time for each program folder; a second one leaves quietly. The
+    // folder is that of the running executable, so every way of naming it is the same lock.
+    const std::wstring folder = Files::ExecutableFolder();
+    SingleInstanceLock lock(L"Novalift " + folder);
     if (lock.Acquire() != SingleInstanceLock::Result::Acquired) return 0;
 
-    const std::wstring folder = Files::ExecutableFolder();
     // An update that was ended part-way is finished or undone before anything is compared.
     if (!UpdateJournal::Recover(Files::FromWide(folder))) return 0;
 
