@@ -119,8 +119,8 @@ TEST_F(UpdateKill, AKillAtAnyChangeThenOneMoreStartLeavesTheOldOrTheNewSet) {
         // The start after it is ended too, at its first change, then at its second, and so
         // on, until one start gets through.
         HelperRun start;
-        for (int startChange = 1; (start = RunOnce(folder, "start", startChange)).killed; ++startChange) {
-        }
+        for (int startChange = 1; (start = RunOnce(folder, "start", startChange)).killed; ++startChange)
+            ASSERT_LT(startChange, 100) << "each start makes more changes than the one before";
         EXPECT_EQ(start.exitCode, 0);
         const Tree after = TreeOf(folder);
         outcomes += after == oldSet ? 'o' : after == newSet ? 'n' : '?';
