@@ -12,6 +12,9 @@
 
 namespace {
 
+// Only a guard against a hang: every wait below ends as soon as its condition holds.
+constexpr auto kHangGuard = std::chrono::seconds(60);
+
 // Tasks that hold their worker until the test opens the gate.
 struct Gate {
     std::mutex lock;
@@ -33,7 +36,7 @@ struct Gate {
     }
     bool WaitStarted(int count) {
         std::unique_lock guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return started >= count; });
+        return changed.wait_for(guard, kHangGuard, [&] { return started >= count; });
     }
     void Open() {
         std::lock_guard guard(lock);
@@ -46,8 +49,11 @@ struct Gate {
     }
 };
 
+// The queue is not announced, so it is looked at until it holds count tasks.
 bool WaitForTaskCount(const CThreadPool& pool, int count) {
-    for (int i = 0; i < 2000 && pool.GetTaskCount() != count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
+    while (pool.GetTaskCount() != count && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return pool.GetTaskCount() == count;
 }
 
@@ -55,7 +61,8 @@ TEST(CThreadPool, TenRunAtOnceAndTheEleventhWaitsOutsideTheQueue) {
     Gate gate;
     {
         CThreadPool pool;
-        for (int i = 0; i < 12; ++i) ASSERT_TRUE(pool.AddTask(&Gate::Task, reinterpret_cast<std::uintptr_t>(&gate), 0));
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(pool.AddTask(&Gate::Task, reinterpret_cast<std::uintptr_t>(&gate), 0));
         ASSERT_TRUE(gate.WaitStarted(10));
         // The dispatcher holds the eleventh while it waits for a free worker.
         ASSERT_TRUE(WaitForTaskCount(pool, 1));

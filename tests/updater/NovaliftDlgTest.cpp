@@ -14,6 +14,7 @@
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
+#include "platform/Files.h"
 #include "platform/Processes.h"
 #include "platform/TextCodec.h"
 #include "updater/core/CNovaliftApp.h"
@@ -23,7 +24,7 @@
 namespace {
 
 class NovaliftDlgTest : public ::testing::Test {
-protected:
+  protected:
     NovaliftDlgTest()
         : server([this](const HttpRequest& request) {
               if (request.target == "/update/XMLUpdate.xml") {
@@ -32,6 +33,7 @@ protected:
                   return reply;
               }
               if (request.target == "/files/data.txt") return HttpReply::ForFile(request, "new data");
+              if (request.target == "/files/client") return HttpReply::ForFile(request, clientBytes);
               return HttpReply::Status(404, "Not Found");
           }) {}
 
@@ -62,7 +64,8 @@ protected:
         return condition();
     }
     std::string Log() const {
-        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log") : std::string();
+        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log")
+                                                                      : std::string();
     }
     static size_t Count(const std::string& text, const std::string& part) {
         size_t count = 0;
@@ -82,12 +85,8 @@ protected:
         EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
     }
 
-    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
-    std::string HandOver(const char* mode) {
-        StartStandIn(mode);
-        CNovaliftApp app(folder.WideFolder());
-        EXPECT_TRUE(app.LoadLocalConfig());
-        EXPECT_TRUE(app.CheckForUpdates());
+    // Runs the progress window to its end, answering the success box; true when that was shown.
+    static bool RunWindow(const CNovaliftApp& app) {
         CNovaliftDlg dialog(app, kQuickTimings);
         bool sawSuccessBox = false;
         QTimer answer;
@@ -99,16 +98,27 @@ protected:
         });
         answer.start(20);
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-        EXPECT_TRUE(sawSuccessBox);
+        return sawSuccessBox;
+    }
+
+    // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
+    std::string HandOver(const char* mode) {
+        StartStandIn(mode);
+        CNovaliftApp app(folder.WideFolder());
+        EXPECT_TRUE(app.LoadLocalConfig());
+        EXPECT_TRUE(app.CheckForUpdates());
+        EXPECT_TRUE(RunWindow(app));
         EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
         EXPECT_EQ(folder.Read("data.txt"), "new data");
         return Log();
     }
 
-    // The waits of the hand-over, shortened; the order of the checks stays.
-    static constexpr ClientHandOver::Timings kQuickTimings{std::chrono::milliseconds(10), std::chrono::milliseconds(300),
-                                                           std::chrono::milliseconds(100), std::chrono::milliseconds(200),
-                                                           std::chrono::milliseconds(50)};
+    // The waits of the hand-over, shortened but for the checks: a client still running is
+    // ended at the sixth check, about ten seconds on as in the program, so even a slow
+    // stand-in has answered the quit request by then. One that obeys is gone by the second.
+    static constexpr ClientHandOver::Timings kQuickTimings{
+        std::chrono::milliseconds(10), std::chrono::milliseconds(300), std::chrono::milliseconds(100),
+        std::chrono::milliseconds(200), std::chrono::milliseconds(600)};
 
     int m_argc = 1;
     char m_name[16] = "novalift";
@@ -116,6 +126,7 @@ protected:
     QApplication m_app{m_argc, m_argv};
     TempFolder folder;
     std::string list;
+    std::string clientBytes;
     ScriptedHttpServer server;
 };
 
@@ -133,6 +144,26 @@ TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     EXPECT_EQ(Count(log, "quit"), 0u) << log;
     EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, AClientThatTheUpdateAddsIsRunAfterIt) {
+    clientBytes = *Files::ReadWholeFile(STANDIN_CLIENT_PATH);
+    folder.Write("standin-mode", "obey");
+    folder.Write("standin-title", Title());
+    folder.Write("data.txt", "old data");
+    // The list writes the name in other letter case than the configuration does.
+    list = UpdateListXml({{"Tavrin_Client", server.Url("files/client"), Md5Of(clientBytes), "1"},
+                          {"data.txt", server.Url("files/data.txt"), Md5Of("new data"), "8"}});
+    WriteConfig();
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    ASSERT_TRUE(app.CheckForUpdates());
+    EXPECT_TRUE(RunWindow(app));
+    EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 1; })) << Log();
+    EXPECT_NE(Log().find("data=new data"), std::string::npos) << Log();
+    struct stat info {};
+    ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
 }
 
 TEST_F(NovaliftDlgTest, EscWhileWaitingForTheClientEndsTheUpdaterWithoutARestart) {
@@ -167,7 +198,8 @@ TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {
     EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Title()) + QStringLiteral("升级程序"));
     // The window's shape: rounded top corners, square bottom ones, nothing cut out between.
     const QRegion shape = dialog.mask();
-    for (QPoint inside : {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
+    for (QPoint inside :
+         {QPoint(175, 5), QPoint(175, 75), QPoint(175, 120), QPoint(0, 149), QPoint(349, 149)})
         EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
     EXPECT_FALSE(shape.contains(QPoint(349, 0)));

@@ -14,10 +14,11 @@
 namespace {
 
 class UpdateCheck : public ::testing::Test {
-protected:
+  protected:
     UpdateCheck()
         : server([this](const HttpRequest& request) {
-              if (request.target != "/update/XMLUpdate.xml") return HttpReply::Status(404, "Not Found", "missing");
+              if (request.target != "/update/XMLUpdate.xml")
+                  return HttpReply::Status(404, "Not Found", "missing");
               HttpReply reply = listReply;
               reply.body = list;
               return reply;
@@ -63,9 +64,10 @@ TEST_F(UpdateCheck, ConfigurationIsReadInItsOrder) {
          "<exename>Tavrin_Client</exename>",
          true, L"Tavrin_Client", L"Orbelle"},
         // Each search goes on after the element found before it.
-        {"<exename>Tavrin_Client</exename><fileurl>http://h/u.xml</fileurl><windowname>Orbelle</windowname>", true,
-         L"", L"Orbelle"},
-        {"<windowname>Orbelle</windowname><exename>Tavrin_Client</exename>", false, L"Tavrin_Client", L"Orbelle"},
+        {"<exename>Tavrin_Client</exename><fileurl>http://h/u.xml</fileurl><windowname>Orbelle</windowname>",
+         true, L"", L"Orbelle"},
+        {"<windowname>Orbelle</windowname><exename>Tavrin_Client</exename>", false, L"Tavrin_Client",
+         L"Orbelle"},
         {"<fileurl></fileurl>", false, L"", L""},
     };
     for (const auto& c : cases) {
@@ -124,6 +126,32 @@ TEST_F(UpdateCheck, AListNamingAPathOutsideOrATargetTwiceIsRefusedWhole) {
     }
 }
 
+TEST_F(UpdateCheck, AListNamingAWorkingFileIsRefusedWholeAndNothingIsDeleted) {
+    const std::map<std::string, std::string> files = {{"a.txt", "old a"},
+                                                      {"a.txt.novalift-old", "the user's own"},
+                                                      {"b.bin.magic", "the user's own too"},
+                                                      {"kept.magic/x", "in a folder named like a download"},
+                                                      {"Novalift.journal", "the user's own journal"}};
+    for (const auto& [name, content] : files) folder.Write(name, content);
+    const std::vector<std::vector<ListedFile>> lists = {
+        {{"a.txt", "http://h/a", Md5Of("a"), "1"}, {"a.txt.novalift-old", "http://h/o", Md5Of("o"), "1"}},
+        {{"b.bin.magic", "http://h/b", Md5Of("b"), "1"}},
+        {{"B.BIN.MAGIC", "http://h/b", Md5Of("b"), "1"}},
+        {{"kept.magic/x", "http://h/x", Md5Of("x"), "1"}},
+        {{"sub\\c.txt.novalift-old", "http://h/c", Md5Of("c"), "1"}},
+        {{"novalift.journal", "http://h/j", Md5Of("j"), "1"}},
+    };
+    UpdateWorker worker(folder.WideFolder().substr(0, folder.WideFolder().size() - 1));
+    for (const auto& listed : lists) {
+        EXPECT_FALSE(Check(listed)) << UpdateListXml(listed);
+        EXPECT_FALSE(ListWritten());
+        // The worker refuses such a list as well.
+        folder.Write("list.xml", UpdateListXml(listed));
+        EXPECT_FALSE(worker.LoadUpdateList(folder.Path() / "list.xml")) << UpdateListXml(listed);
+    }
+    for (const auto& [name, content] : files) EXPECT_EQ(folder.Read(name), content) << name;
+}
+
 TEST_F(UpdateCheck, ARefusedOrEmptyAnswerEndsTheUpdaterSilently) {
     const std::vector<ListedFile> changed = {{"a.txt", "http://h/a", Md5Of("a"), "1"}};
     listReply = HttpReply::Status(404, "Not Found");
@@ -159,7 +187,8 @@ TEST_F(UpdateCheck, TheWorkerRefusesABrokenOrUnsafeFilteredList) {
     EXPECT_FALSE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
     folder.Write("XMLUpdate.xml", UpdateListXml({{"../a", "http://h/a", Md5Of("a"), "1"}}));
     EXPECT_FALSE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
-    folder.Write("XMLUpdate.xml", UpdateListXml({{"a", "http://h/a", Md5Of("a"), "3"}, {"b", "http://h/b", Md5Of("b"), ""}}));
+    folder.Write("XMLUpdate.xml",
+                 UpdateListXml({{"a", "http://h/a", Md5Of("a"), "3"}, {"b", "http://h/b", Md5Of("b"), ""}}));
     ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
     EXPECT_EQ(worker.m_nTotalSize, 3);
     // Read again (as the window does when the update starts): replaced, not added to.

@@ -11,13 +11,14 @@
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
 #include "platform/TextCodec.h"
+#include "updater/core/UpdateListEntry.h"
 #include "updater/core/UpdateMessages.h"
 #include "updater/core/UpdateWorker.h"
 
 namespace {
 
 class UpdateWorkerTest : public ::testing::Test {
-protected:
+  protected:
     UpdateWorkerTest()
         : server([this](const HttpRequest& request) {
               auto found = served.find(request.target);
@@ -35,6 +36,7 @@ protected:
     WPARAM Update(const std::vector<ListedFile>& files) {
         folder.Write("XMLUpdate.xml", UpdateListXml(files));
         UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+        worker.m_programFiles = programFiles;
         EXPECT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
         worker.m_hNotifyWnd = window.Handle();
         worker.UpdateWorkerProc();
@@ -47,15 +49,23 @@ protected:
         std::map<std::string, std::string> files;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path())) {
             std::string relative = std::filesystem::relative(entry.path(), folder.Path()).string();
-            if (entry.is_regular_file() && relative != "XMLUpdate.xml") files[relative] = folder.Read(relative);
+            if (entry.is_regular_file() && relative != "XMLUpdate.xml")
+                files[relative] = folder.Read(relative);
         }
         return files;
+    }
+
+    mode_t ModeOf(const std::string& relative) const {
+        struct stat info {};
+        EXPECT_EQ(stat((folder.Path() / relative).c_str(), &info), 0) << relative;
+        return info.st_mode & 07777;
     }
 
     TempFolder folder;
     std::map<std::string, std::string> served;
     ScriptedHttpServer server;
     RecordingSink window;
+    std::vector<std::wstring> programFiles = {L"TAVRIN_client", L"Novalift", L"dll_skin.dll"};
 };
 
 TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
@@ -68,8 +78,9 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
     for (char& c : upperCase.md5) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     WPARAM result = Update({Serve("Tavrin_Client", "new client"), Serve("a.txt", big), upperCase});
     EXPECT_EQ(result, 1u);
-    EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                           {"Tavrin_Client", "new client"}, {"a.txt", big}, {"data/new/b.txt", "a file in a new folder"}}));
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"Tavrin_Client", "new client"},
+                                                           {"a.txt", big},
+                                                           {"data/new/b.txt", "a file in a new folder"}}));
     // A replaced program stays runnable.
     struct stat info {};
     ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
@@ -83,25 +94,106 @@ TEST_F(UpdateWorkerTest, AllGoodReplacesEveryFile) {
 }
 
 TEST_F(UpdateWorkerTest, AFailedDownloadLeavesEveryOldFile) {
-    const std::map<std::string, std::string> old = {{"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
+    const std::map<std::string, std::string> old = {
+        {"a.txt", "old a"}, {"b.txt", "old b"}, {"c.txt", "old c"}};
     for (const auto& [name, content] : old) folder.Write(name, content);
 
     ListedFile missing = Serve("b.txt", "new b");
     missing.url = server.Url("files/none");
     ListedFile wrongDigest = Serve("b.txt", "new b");
     wrongDigest.md5 = Md5Of("something else");
-    ListedFile tooLong = Serve("b.txt", "new b, longer than listed");
-    tooLong.size = "5";
     ListedFile notHttp = Serve("b.txt", "new b");
     notHttp.url = "file://" + (folder.Path() / "c.txt").string();
     ListedFile unreachable = Serve("b.txt", "new b");
     unreachable.url = "http://127.0.0.1:1/b";
 
-    for (const ListedFile& second : {missing, wrongDigest, tooLong, notHttp, unreachable}) {
+    for (const ListedFile& second : {missing, wrongDigest, notHttp, unreachable}) {
         window.Clear();
         EXPECT_EQ(Update({Serve("a.txt", "new a"), second, Serve("c.txt", "new c")}), 0u) << second.url;
         EXPECT_EQ(Files(), old) << second.url;
     }
+}
+
+TEST_F(UpdateWorkerTest, TheListedSizeIsOnlyAProgressFigure) {
+    const std::string content = "new b, longer than some listed sizes";
+    for (const char* size : {"5", "0", "", "-7", "36", "9000000000000000000", "99999999999999999999999"}) {
+        folder.Write("b.txt", "old b");
+        window.Clear();
+        ListedFile listed = Serve("b.txt", content);
+        listed.size = size;
+        EXPECT_EQ(Update({listed}), 1u) << size;
+        EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"b.txt", content}})) << size;
+    }
+}
+
+TEST_F(UpdateWorkerTest, SizesTooLargeToAddUpAreClampedAndTheUpdateGoesOn) {
+    folder.Write("XMLUpdate.xml", UpdateListXml({{"a", "http://h/a", Md5Of("a"), "9000000000000000000"},
+                                                 {"b", "http://h/b", Md5Of("b"), "9000000000000000000"},
+                                                 {"c", "http://h/c", Md5Of("c"), "99999999999999999999999"},
+                                                 {"d", "http://h/d", Md5Of("d"), "-5"},
+                                                 {"e", "http://h/e", Md5Of("e"), "12"}}));
+    UpdateWorker worker(TextCodec::Utf8ToWide(folder.Path().string()));
+    ASSERT_TRUE(worker.LoadUpdateList(folder.Path() / "XMLUpdate.xml"));
+    EXPECT_EQ(worker.m_nTotalSize, 3 * UpdateListEntry::kMaxSize + 12);
+
+    // Two such sizes once overflowed the total; the files are fetched as any others.
+    std::vector<ListedFile> files = {Serve("a.txt", "new a"), Serve("b.txt", "new b")};
+    for (ListedFile& file : files) file.size = "9000000000000000000";
+    EXPECT_EQ(Update(files), 1u);
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"a.txt", "new a"}, {"b.txt", "new b"}}));
+}
+
+TEST_F(UpdateWorkerTest, FilesOfTheFolderNamedLikeWorkingFilesAreLeftAlone) {
+    const std::map<std::string, std::string> old = {{"a.txt", "old a"},
+                                                    {"a.txt.novalift-old", "the user's own"},
+                                                    {"b.bin", "old b"},
+                                                    {"b.bin.magic", "the user's own too"}};
+    for (const auto& [name, content] : old) folder.Write(name, content);
+    ListedFile missing = Serve("b.bin", "new b");
+    missing.url = server.Url("files/none");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), missing}), 0u);
+    EXPECT_EQ(Files(), old);
+
+    window.Clear();
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("b.bin", "new b")}), 1u);
+    std::map<std::string, std::string> updated = old;
+    updated["a.txt"] = "new a";
+    updated["b.bin"] = "new b";
+    EXPECT_EQ(Files(), updated);
+}
+
+TEST_F(UpdateWorkerTest, ProgramFilesAreExecutableAndOtherFilesKeepTheirMode) {
+    folder.Write("dll_skin.dll", "old skin");
+    chmod((folder.Path() / "dll_skin.dll").c_str(), 0644);
+    folder.Write("tool.sh", "old tool");
+    chmod((folder.Path() / "tool.sh").c_str(), 0750);
+    folder.Write("notes.txt", "old notes");
+    chmod((folder.Path() / "notes.txt").c_str(), 0600);
+    EXPECT_EQ(Update({Serve("Tavrin_Client", "an added client"), Serve("Novalift", "an added updater"),
+                      Serve("dll_skin.dll", "new skin"), Serve("tool.sh", "new tool"),
+                      Serve("notes.txt", "new notes"), Serve("readme.txt", "an added text"),
+                      Serve("sub/Tavrin_Client", "not the program")}),
+              1u);
+    const std::map<std::string, mode_t> modes = {
+        {"Tavrin_Client", 0755}, {"Novalift", 0755},   {"dll_skin.dll", 0755},     {"tool.sh", 0750},
+        {"notes.txt", 0600},     {"readme.txt", 0644}, {"sub/Tavrin_Client", 0644}};
+    for (const auto& [name, mode] : modes) EXPECT_EQ(ModeOf(name), mode) << name;
+}
+
+TEST_F(UpdateWorkerTest, FoldersAreMadeOnlyInsideTheProgramFolderAndGoWithAFailedUpdate) {
+    TempFolder outside;
+    std::filesystem::create_directory_symlink(outside.Path(), folder.Path() / "away");
+    folder.Write("a.txt", "old a");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("away/sub/x.txt", "x")}), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+    EXPECT_EQ(folder.Read("a.txt"), "old a");
+
+    window.Clear();
+    ListedFile missing = Serve("new/deeper/c.txt", "c");
+    missing.url = server.Url("files/none");
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), missing}), 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new"));
+    EXPECT_EQ(folder.Read("a.txt"), "old a");
 }
 
 TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
@@ -109,8 +201,8 @@ TEST_F(UpdateWorkerTest, ACommitThatFailsHalfWayPutsEveryFileBack) {
     // A folder where the second file should go: its replacement fails after the first.
     folder.Write("b.txt/inside", "in the way");
     folder.Write("c.txt", "old c");
-    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("new.txt", "a file that was not there"), Serve("b.txt", "new b"),
-                      Serve("c.txt", "new c")}),
+    EXPECT_EQ(Update({Serve("a.txt", "new a"), Serve("new.txt", "a file that was not there"),
+                      Serve("b.txt", "new b"), Serve("c.txt", "new c")}),
               0u);
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{
                            {"a.txt", "old a"}, {"b.txt/inside", "in the way"}, {"c.txt", "old c"}}));

@@ -15,7 +15,13 @@
 
 CNovaliftApp::CNovaliftApp(std::wstring appFolder) : m_strAppFolder(std::move(appFolder)) {}
 
-std::filesystem::path CNovaliftApp::UpdateListPath() const { return Files::FromWide(m_strAppFolder + L"XMLUpdate.xml"); }
+std::filesystem::path CNovaliftApp::UpdateListPath() const {
+    return Files::FromWide(m_strAppFolder + L"XMLUpdate.xml");
+}
+
+std::vector<std::wstring> CNovaliftApp::ProgramFiles() const {
+    return {m_strExeName, L"Novalift", L"dll_skin.dll"};
+}
 
 bool CNovaliftApp::LoadLocalConfig() {
     m_strFileUrl.clear();

@@ -2,13 +2,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class XmlDocument;
 
 // The updater's configuration ("XMLUpdateLocal.xml") and its update check against the
 // served update list, which leaves the entries that need fetching in "XMLUpdate.xml".
 class CNovaliftApp {
-public:
+  public:
     // appFolder: the program folder, with a trailing "/".
     explicit CNovaliftApp(std::wstring appFolder);
 
@@ -20,6 +21,9 @@ public:
     bool CheckForUpdates();
 
     std::filesystem::path UpdateListPath() const;
+    // The programs of the folder (the client, the updater, the skin library), which an update
+    // leaves executable.
+    std::vector<std::wstring> ProgramFiles() const;
 
     const std::wstring m_strAppFolder;
     std::wstring m_strFileUrl;
@@ -27,7 +31,7 @@ public:
     std::wstring m_strMWindowName;
     std::wstring m_strExeName;
 
-private:
+  private:
     // Walks the list's entries, dropping those without save or md5 and those whose files
     // are current; false when the list is refused.
     bool FilterEntries(XmlDocument& document, int& remaining) const;

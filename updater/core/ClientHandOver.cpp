@@ -15,7 +15,8 @@ ClientHandOver::ClientHandOver(Client client, Timings timings, QObject* parent)
 
 std::filesystem::path ClientHandOver::ClientImage(const Client& client) {
     std::error_code error;
-    const std::filesystem::path folder = std::filesystem::weakly_canonical(Files::FromWide(client.programFolder), error);
+    const std::filesystem::path folder =
+        std::filesystem::weakly_canonical(Files::FromWide(client.programFolder), error);
     const std::string name = TextCodec::WideToUtf8(client.exeName);
     if (std::filesystem::exists(folder / name, error)) return folder / name;
     // The configuration may write the name in other letter case than the file has.
@@ -24,7 +25,9 @@ std::filesystem::path ClientHandOver::ClientImage(const Client& client) {
     return folder / name;
 }
 
-void ClientHandOver::Start() { Schedule(m_timings.closeDelay, &ClientHandOver::RequestMainWindowQuit); }
+void ClientHandOver::Start() {
+    Schedule(m_timings.closeDelay, &ClientHandOver::RequestMainWindowQuit);
+}
 
 void ClientHandOver::Schedule(std::chrono::milliseconds delay, void (ClientHandOver::*step)()) {
     m_timer.disconnect();
@@ -77,5 +80,7 @@ bool ClientHandOver::CheckClientProcess(const Processes::ProcessEntry& process) 
 }
 
 bool ClientHandOver::StartClient() const {
-    return Processes::StartDetached(m_clientImage, {}, m_clientImage.parent_path());
+    // Looked for again: the update may have added the client under other letter case.
+    const std::filesystem::path image = ClientImage(m_client);
+    return Processes::StartDetached(image, {}, image.parent_path());
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "AsciiCase.h"
 #include "platform/Files.h"
 
 namespace UpdateEntryPath {
@@ -42,6 +43,19 @@ bool StaysInside(const std::filesystem::path& folder, const std::wstring& normal
     if (error) return false;
     auto [rootEnd, resolvedAt] = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
     return rootEnd == root.end();
+}
+
+bool IsWorkingName(std::wstring_view normalised) {
+    const std::wstring lower = LowerAscii(std::wstring(normalised));
+    if (lower == LowerAscii(std::wstring(kJournalName))) return true;
+    for (size_t start = 0; start <= lower.size();) {
+        size_t end = lower.find(L'/', start);
+        if (end == std::wstring::npos) end = lower.size();
+        const std::wstring_view part = std::wstring_view(lower).substr(start, end - start);
+        if (part.ends_with(kTempSuffix) || part.ends_with(kBackupSuffix)) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 }  // namespace UpdateEntryPath

@@ -18,4 +18,14 @@ std::optional<std::wstring> Normalise(std::wstring_view path);
 // inside the folder, and the path itself is no symbolic link.
 bool StaysInside(const std::filesystem::path& folder, const std::wstring& normalised);
 
+// The updater's own working files: downloads beside their targets, the old files kept until
+// an update is complete, and the journal of a running update.
+inline constexpr std::wstring_view kTempSuffix = L".magic";
+inline constexpr std::wstring_view kBackupSuffix = L".novalift-old";
+inline constexpr std::wstring_view kJournalName = L"Novalift.journal";
+
+// True when the normalised path names a working file or lies in a folder named like one
+// (letter case aside), so no list can have the updater replace or delete its own files.
+bool IsWorkingName(std::wstring_view normalised);
+
 }  // namespace UpdateEntryPath

@@ -12,6 +12,7 @@
 
 #include "MD5File.h"
 #include "UpdateEntryPath.h"
+#include "UpdateJournal.h"
 #include "UpdateMessages.h"
 #include "client/core/TransferLimits.h"
 #include "platform/Files.h"
@@ -24,53 +25,67 @@ constexpr TransferLimits kLimits{15, 1, 30};
 
 }  // namespace
 
-UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd, std::wstring folder,
-                               std::wstring name, std::wstring md5, std::optional<std::int64_t> maxSize)
-    : m_strSave(std::move(save)), m_strTempName(m_strSave + L".magic"), m_strUrl(std::move(url)),
-      m_hNotifyWnd(notifyWnd), m_strFolder(std::move(folder)), m_strName(std::move(name)), m_strMd5(std::move(md5)),
-      m_nMaxSize(maxSize) {}
+UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd,
+                               std::wstring folder, std::wstring name, std::wstring md5)
+    : m_strSave(std::move(save)),
+      m_strUrl(std::move(url)),
+      m_hNotifyWnd(notifyWnd),
+      m_strFolder(std::move(folder)),
+      m_strName(std::move(name)),
+      m_strMd5(std::move(md5)) {}
 
-std::filesystem::path UpdateFileItem::TargetPath() const { return Files::FromWide(m_strFolder + L"/" + m_strSave); }
-
-std::filesystem::path UpdateFileItem::TempPath() const { return Files::FromWide(m_strFolder + L"/" + m_strTempName); }
-
-std::filesystem::path UpdateFileItem::BackupPath() const {
-    return Files::FromWide(m_strFolder + L"/" + m_strSave + L".novalift-old");
+std::filesystem::path UpdateFileItem::TargetPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strSave);
 }
 
-bool UpdateFileItem::CreateTargetFolder() const {
-    std::error_code error;
-    std::filesystem::create_directories(TargetPath().parent_path(), error);
-    return !error && UpdateEntryPath::StaysInside(Files::FromWide(m_strFolder), m_strSave);
+std::filesystem::path UpdateFileItem::TempPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strTempName);
+}
+
+std::filesystem::path UpdateFileItem::BackupPath() const {
+    return Files::FromWide(m_strFolder + L"/" + m_strBackupName);
+}
+
+bool UpdateFileItem::CreateTargetFolder(UpdateJournal& journal) const {
+    // Nothing is made before the whole path is known to stay inside the program folder.
+    if (!UpdateEntryPath::StaysInside(Files::FromWide(m_strFolder), m_strSave)) return false;
+    for (size_t slash = m_strSave.find(L'/'); slash != std::wstring::npos;
+         slash = m_strSave.find(L'/', slash + 1)) {
+        const std::wstring folder = m_strSave.substr(0, slash);
+        struct stat info {};
+        if (stat(Files::FromWide(m_strFolder + L"/" + folder).c_str(), &info) == 0) {
+            if (!S_ISDIR(info.st_mode)) return false;
+        } else if (errno != ENOENT || !journal.MakeFolder(folder)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool UpdateFileItem::Download(CURL* curl) {
     curl_easy_reset(curl);
     const std::filesystem::path temp = TempPath();
-    // A fresh file: whatever lay under the temporary name (a link, an older attempt) goes.
-    std::error_code error;
-    std::filesystem::remove(temp, error);
     struct stat old {};
     mode_t mode = stat(TargetPath().c_str(), &old) == 0 ? (old.st_mode & 0777) : 0644;
+    if (m_bProgramFile) mode |= 0111;
+    // The journal chose a free name; anything found under it now is not this run's to overwrite.
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     if (fchmod(fd, mode) != 0 || !(m_pFile = fdopen(fd, "wb"))) {
         close(fd);
         return false;
     }
-    m_nWritten = 0;
     m_nLastBytes = 0;
 
     const std::string url = TextCodec::WideToUtf8(m_strUrl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     kLimits.ApplyTo(curl);
-    if (m_nMaxSize) curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(*m_nMaxSize));
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &UpdateFileItem::ProgressCallback);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &UpdateFileItem::WriteToFile);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, m_pFile);
 
     CURLcode result = curl_easy_perform(curl);
     bool written = std::fflush(m_pFile) == 0 && fsync(fileno(m_pFile)) == 0;
@@ -86,14 +101,9 @@ bool UpdateFileItem::Download(CURL* curl) {
     return true;
 }
 
-size_t UpdateFileItem::WriteToFile(char* data, size_t size, size_t count, void* itemPointer) {
-    auto* item = static_cast<UpdateFileItem*>(itemPointer);
-    const size_t bytes = size * count;
-    // More than the list promised: a wrong or hostile file, given up at once.
-    if (item->m_nMaxSize && item->m_nWritten + static_cast<std::int64_t>(bytes) > *item->m_nMaxSize) return 0;
-    size_t written = std::fwrite(data, 1, bytes, item->m_pFile);
-    item->m_nWritten += static_cast<std::int64_t>(written);
-    return written;
+size_t UpdateFileItem::WriteToFile(char* data, size_t size, size_t count, void* file) {
+    // A short write (a full disk) ends the transfer with an error.
+    return std::fwrite(data, 1, size * count, static_cast<std::FILE*>(file));
 }
 
 int UpdateFileItem::ProgressCallback(void* itemPointer, std::int64_t, std::int64_t dlnow, std::int64_t,
@@ -106,48 +116,25 @@ int UpdateFileItem::ProgressCallback(void* itemPointer, std::int64_t, std::int64
     return item->m_pCancelled && item->m_pCancelled->load() ? 1 : 0;
 }
 
+bool UpdateFileItem::HasOldFile() const {
+    struct stat info {};
+    return lstat(TargetPath().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool UpdateFileItem::ReplaceFile() {
     if (!m_bDone) return false;
     const std::filesystem::path target = TargetPath();
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(target, error);
-    if (std::filesystem::exists(status)) {
-        // Only plain files are replaced; a folder or a link in the way stops the commit.
-        if (!std::filesystem::is_regular_file(status)) return false;
+    if (m_strBackupName.empty()) {
+        // Nothing was at the target when the commit began; whatever is there now stays.
+        struct stat info {};
+        if (lstat(target.c_str(), &info) == 0 || errno != ENOENT) return false;
+    } else {
         // A second name for the old file keeps it; the rename below then swaps the new one in
         // at once, so the target is never missing. Without hard links it is moved aside.
         const std::filesystem::path backup = BackupPath();
-        std::filesystem::remove(backup, error);
-        if (link(target.c_str(), backup.c_str()) != 0 && std::rename(target.c_str(), backup.c_str()) != 0) return false;
-        m_bBackedUp = true;
+        if (link(target.c_str(), backup.c_str()) != 0 &&
+            (errno != EPERM || std::rename(target.c_str(), backup.c_str()) != 0))
+            return false;
     }
-    if (std::rename(TempPath().c_str(), target.c_str()) != 0) return false;
-    m_bReplaced = true;
-    return true;
-}
-
-bool UpdateFileItem::RestoreFile() {
-    const std::filesystem::path target = TargetPath();
-    bool restored = true;
-    if (m_bBackedUp) {
-        restored = std::rename(BackupPath().c_str(), target.c_str()) == 0;
-    } else if (m_bReplaced) {
-        std::error_code error;
-        restored = std::filesystem::remove(target, error) || !error;
-    }
-    if (restored) m_bBackedUp = m_bReplaced = false;
-    return restored;
-}
-
-void UpdateFileItem::DropBackup() {
-    if (!m_bBackedUp) return;
-    std::error_code error;
-    std::filesystem::remove(BackupPath(), error);
-    m_bBackedUp = false;
-}
-
-bool UpdateFileItem::DeleteTempFile() const {
-    std::error_code error;
-    std::filesystem::remove(TempPath(), error);
-    return !error;
+    return std::rename(TempPath().c_str(), target.c_str()) == 0;
 }

@@ -4,34 +4,32 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "platform/WindowHandle.h"
 
 typedef void CURL;
+class UpdateJournal;
 
-// One file of the update: downloaded beside its target under the target's name with
-// ".magic" appended, checked against its digest, and put in place at the commit in a way
-// that can be undone until the whole commit has succeeded.
+// One file of the update: downloaded beside its target under a working name ending in
+// ".magic", checked against its digest, and swapped in at the commit with its old file
+// kept under a second working name until the whole commit has succeeded. The journal
+// records both names before they are made.
 class UpdateFileItem {
-public:
-    // maxSize: the size the list gives; a download longer than that fails. None when the
-    // list gives no size.
+  public:
     UpdateFileItem(std::wstring url, std::wstring save, WindowHandle notifyWnd, std::wstring folder,
-                   std::wstring name, std::wstring md5, std::optional<std::int64_t> maxSize);
+                   std::wstring name, std::wstring md5);
 
-    // Makes the folders up to the target; false when the target cannot lie there.
-    bool CreateTargetFolder() const;
+    // Makes the missing folders up to the target, once the target is known to stay inside
+    // the program folder; false when it cannot lie there.
+    bool CreateTargetFolder(UpdateJournal& journal) const;
     // Fetches the file into its temporary file; true when it arrived whole and intact.
     bool Download(CURL* curl);
-    // Moves the target aside and the temporary file into its place.
+    // True when a plain file is at the target: the commit keeps it until the update is complete.
+    bool HasOldFile() const;
+    // Keeps the old target under the backup name (when there is one) and moves the
+    // temporary file into its place.
     bool ReplaceFile();
-    // Puts back what ReplaceFile changed: the old target, or no target when there was none.
-    bool RestoreFile();
-    // After a complete commit: the old target is no longer needed.
-    void DropBackup();
-    bool DeleteTempFile() const;
 
     std::filesystem::path TargetPath() const;
     std::filesystem::path TempPath() const;
@@ -39,23 +37,21 @@ public:
 
     std::int64_t m_nLastBytes = 0;
     std::wstring m_strSave;
-    std::wstring m_strTempName;
+    std::wstring m_strTempName;    // set when the journal reserves it
+    std::wstring m_strBackupName;  // set at the commit when the target has an old file
     std::wstring m_strUrl;
     bool m_bDone = false;
+    bool m_bProgramFile = false;  // made executable whether or not it existed before
     WindowHandle m_hNotifyWnd;
     std::wstring m_strFolder;  // the program folder, without a trailing "/"
     std::wstring m_strName;
     std::wstring m_strMd5;
-    std::optional<std::int64_t> m_nMaxSize;
     const std::atomic<bool>* m_pCancelled = nullptr;  // set while queued: ends the transfer early
 
-private:
+  private:
     static size_t WriteToFile(char* data, size_t size, size_t count, void* item);
     static int ProgressCallback(void* item, std::int64_t dltotal, std::int64_t dlnow, std::int64_t ultotal,
                                 std::int64_t ulnow);
 
     std::FILE* m_pFile = nullptr;
-    std::int64_t m_nWritten = 0;
-    bool m_bBackedUp = false;  // the old target is at BackupPath()
-    bool m_bReplaced = false;  // the new file is at TargetPath()
 };

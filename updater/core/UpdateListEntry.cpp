@@ -1,7 +1,7 @@
 #include "UpdateListEntry.h"
 
+#include <algorithm>
 #include <cwctype>
-#include <limits>
 
 #include "UpdateEntryPath.h"
 #include "platform/XmlDocument.h"
@@ -22,25 +22,22 @@ UpdateListEntry UpdateListEntry::Read(XmlDocument& document) {
     return entry;
 }
 
-std::optional<std::int64_t> UpdateListEntry::ParseSize(const std::wstring& text) {
+std::int64_t UpdateListEntry::ParseSize(const std::wstring& text) {
     size_t i = 0;
     while (i < text.size() && std::iswspace(static_cast<wint_t>(text[i]))) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) negative = text[i++] == L'-';
     std::int64_t value = 0;
-    size_t digits = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i, ++digits) {
-        if (value > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    // Every further digit would only push the value past the clamp.
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9' && value <= kMaxSize; ++i)
         value = value * 10 + (text[i] - L'0');
-    }
-    // A negative size promises nothing, like a missing one.
-    if (digits == 0 || (negative && value != 0)) return std::nullopt;
-    return value;
+    return negative ? 0 : std::min(value, kMaxSize);
 }
 
 bool UpdateListEntry::NormalisePaths(std::set<std::wstring>& targetsSeen) {
     std::optional<std::wstring> target = UpdateEntryPath::Normalise(save);
-    if (!target || !targetsSeen.insert(*target).second) return false;
+    if (!target || UpdateEntryPath::IsWorkingName(*target) || !targetsSeen.insert(*target).second)
+        return false;
     save = *target;
     if (!name.empty()) {
         std::optional<std::wstring> shown = UpdateEntryPath::Normalise(name);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -14,15 +13,20 @@ struct UpdateListEntry {
     std::wstring save;
     std::wstring url;
     std::wstring md5;
-    std::optional<std::int64_t> size;  // none when the text holds no number
+    std::int64_t size = 0;  // only a progress figure: the digest tells whether a file is right
+
+    // No update file is larger; a listed size above it counts as this.
+    static constexpr std::int64_t kMaxSize = std::int64_t{1} << 40;
 
     // Reads the entry at the document's current child position and comes back out.
     static UpdateListEntry Read(XmlDocument& document);
-    // Normalises save and name (UpdateEntryPath); false when either is refused or when
-    // save names a target already in targetsSeen, to which it is added.
+    // Normalises save and name (UpdateEntryPath); false when either is refused, when save
+    // names one of the updater's working files, or when save names a target already in
+    // targetsSeen, to which it is added.
     bool NormalisePaths(std::set<std::wstring>& targetsSeen);
     // Leading blanks, an optional sign, then decimal digits; anything after them is ignored.
-    static std::optional<std::int64_t> ParseSize(const std::wstring& text);
+    // No digits or a negative number read as 0; the value is clamped to kMaxSize.
+    static std::int64_t ParseSize(const std::wstring& text);
 };
 
 // The text of the next child element of that name after the child position, or "" when

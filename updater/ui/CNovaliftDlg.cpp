@@ -27,9 +27,11 @@ struct Slice {
 
 // The skin (130) cut into corners, stretched edges and the body.
 const Slice kSkinSlices[] = {
-    {{0, 0, 5, 25}, {0, 0, 5, 25}},        {{345, 0, 5, 25}, {118, 0, 5, 25}},  {{0, 143, 5, 7}, {0, 50, 5, 7}},
-    {{345, 143, 5, 7}, {118, 50, 5, 7}},   {{5, 0, 340, 25}, {116, 0, 1, 25}},  {{5, 143, 340, 7}, {116, 50, 1, 7}},
-    {{0, 25, 5, 118}, {0, 25, 5, 25}},     {{345, 25, 5, 118}, {118, 25, 5, 25}}, {{5, 25, 340, 118}, {116, 50, 1, 1}},
+    {{0, 0, 5, 25}, {0, 0, 5, 25}},       {{345, 0, 5, 25}, {118, 0, 5, 25}},
+    {{0, 143, 5, 7}, {0, 50, 5, 7}},      {{345, 143, 5, 7}, {118, 50, 5, 7}},
+    {{5, 0, 340, 25}, {116, 0, 1, 25}},   {{5, 143, 340, 7}, {116, 50, 1, 7}},
+    {{0, 25, 5, 118}, {0, 25, 5, 25}},    {{345, 25, 5, 118}, {118, 25, 5, 25}},
+    {{5, 25, 340, 118}, {116, 50, 1, 1}},
 };
 // The bar's track (131): caps and the stretched middle.
 const Slice kBarSlices[] = {
@@ -54,18 +56,25 @@ void DrawSlices(QPainter& painter, const QImage& image, const Slice* slices, siz
     for (size_t i = 0; i < count; ++i) painter.drawImage(slices[i].target, image, slices[i].source);
 }
 
-QImage LoadPngImage(int id) { return QImage(QStringLiteral(":/updater/%1.png").arg(id)); }
+QImage LoadPngImage(int id) {
+    return QImage(QStringLiteral(":/updater/%1.png").arg(id));
+}
 
-QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
+QString Wide(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
 
 }  // namespace
 
 CNovaliftDlg::CNovaliftDlg(const CNovaliftApp& app, ClientHandOver::Timings timings)
-    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint), m_app(app),
-      m_strTitle(QStringLiteral("升级")), m_strStatus(QStringLiteral("等待下载...")),
+    : QDialog(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_app(app),
+      m_strTitle(QStringLiteral("升级")),
+      m_strStatus(QStringLiteral("等待下载...")),
       m_strProgress(QStringLiteral("(0KB/0KB)")),
       m_handOver({app.m_strAppFolder, app.m_strWindowName, app.m_strMWindowName, app.m_strExeName}, timings) {
-    m_font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
+    m_font.setFamilies(
+        {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
     m_font.setPointSize(10);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setWindowIcon(QIcon(QPixmap::fromImage(LoadPngImage(128))));
@@ -74,7 +83,9 @@ CNovaliftDlg::CNovaliftDlg(const CNovaliftApp& app, ClientHandOver::Timings timi
 
 CNovaliftDlg::~CNovaliftDlg() = default;
 
-WindowHandle CNovaliftDlg::Handle() const { return m_messages->Handle(); }
+WindowHandle CNovaliftDlg::Handle() const {
+    return m_messages->Handle();
+}
 
 void CNovaliftDlg::OnInitDialog() {
     setFixedSize(kWidth, kHeight);
@@ -98,6 +109,7 @@ void CNovaliftDlg::OnInitDialog() {
     if (!folder.empty() && folder.back() == L'/') folder.pop_back();
     m_pUpdateThread = std::make_unique<UpdateThread>(folder);
     m_pUpdateThread->m_hNotifyWnd = m_messages->Handle();
+    m_pUpdateThread->Worker().m_programFiles = m_app.ProgramFiles();
     m_pUpdateThread->Start();
     m_pUpdateThread->Worker().LoadUpdateList(m_app.UpdateListPath());
     m_dTotalBytes = static_cast<double>(m_pUpdateThread->Worker().m_nTotalSize);
@@ -128,7 +140,8 @@ void CNovaliftDlg::OnUpdateFinished(WPARAM complete) {
     if (complete == 1) {
         m_strStatus = QStringLiteral("升级成功");
         repaint();
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("升级"), QStringLiteral("升级成功"), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("升级"), QStringLiteral("升级成功"),
+                        QMessageBox::Ok);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     }
@@ -136,7 +149,9 @@ void CNovaliftDlg::OnUpdateFinished(WPARAM complete) {
     QDialog::accept();
 }
 
-bool CNovaliftDlg::OnCancel() { return m_pUpdateThread->Worker().Cancel(); }
+bool CNovaliftDlg::OnCancel() {
+    return m_pUpdateThread->Worker().Cancel();
+}
 
 void CNovaliftDlg::reject() {
     if (OnCancel()) QDialog::reject();
@@ -149,7 +164,8 @@ void CNovaliftDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CNovaliftDlg::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    if (event->button() == Qt::LeftButton)
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
 }
 
 void CNovaliftDlg::mouseMoveEvent(QMouseEvent* event) {

@@ -1,28 +1,35 @@
 // Novalift: keeps the program folder current and hands it back to the client.
 // Configuration, update check, the user's answer, then the progress window.
-#include <QApplication>
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 
 #include "CNovaliftDlg.h"
 #include "platform/Files.h"
 #include "platform/SingleInstanceLock.h"
 #include "updater/core/CNovaliftApp.h"
+#include "updater/core/UpdateJournal.h"
 
 int main(int argc, char** argv) {
-    // One updater at a time; a second one leaves quietly.
-    SingleInstanceLock lock(L"Novalift");
+    // One updater at a time for each program folder; a second one leaves quietly. The
+    // folder is that of the running executable, so every way of naming it is the same lock.
+    const std::wstring folder = Files::ExecutableFolder();
+    SingleInstanceLock lock(L"Novalift " + folder);
     if (lock.Acquire() != SingleInstanceLock::Result::Acquired) return 0;
 
-    CNovaliftApp theApp(Files::ExecutableFolder());
+    // An update that was ended part-way is finished or undone before anything is compared.
+    if (!UpdateJournal::Recover(Files::FromWide(folder))) return 0;
+
+    CNovaliftApp theApp(folder);
     if (!theApp.LoadLocalConfig()) return 0;
 
     QApplication application(argc, argv);
     if (!theApp.CheckForUpdates()) return 0;
 
-    QMessageBox question(QMessageBox::NoIcon, QStringLiteral("升级提示"),
-                         QStringLiteral("发现 %1 有新版本，是否升级？").arg(QString::fromStdWString(theApp.m_strWindowName)),
-                         QMessageBox::Yes | QMessageBox::No);
+    QMessageBox question(
+        QMessageBox::NoIcon, QStringLiteral("升级提示"),
+        QStringLiteral("发现 %1 有新版本，是否升级？").arg(QString::fromStdWString(theApp.m_strWindowName)),
+        QMessageBox::Yes | QMessageBox::No);
     question.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
     question.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
     if (question.exec() == QMessageBox::No) return 0;
