@@ -52,11 +52,11 @@ void Key(QWidget& widget, int key) {
     QApplication::sendEvent(&widget, &release);
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
+bool PumpUntil(const std::function<bool()>& done, int deadlineSeconds) {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 10000) return false;
+        if (timer.elapsed() > deadlineSeconds * 1000LL) return false;
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;

@@ -17,8 +17,8 @@ void Release(QWidget& widget, const QPoint& point);
 void Click(QWidget& widget, const QPoint& point);
 void Key(QWidget& widget, int key);
 // Handles pending events (paints, timers, posted messages) until the condition holds or
-// ten seconds have passed; returns the condition.
-bool PumpUntil(const std::function<bool()>& done);
+// the deadline (seconds) has passed; returns the condition.
+bool PumpUntil(const std::function<bool()>& done, int deadlineSeconds = 10);
 void Pump();
 
 }  // namespace GuiTest
