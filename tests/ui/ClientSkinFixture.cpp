@@ -33,7 +33,8 @@ std::wstring ShownText(const MarkupText& text) {
 }
 
 void UseRuntimeFolder(const std::filesystem::path& folder) {
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }
 
