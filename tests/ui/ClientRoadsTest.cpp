@@ -417,7 +417,7 @@ TEST_F(ClientRoadsTest, SearchListsTheGamesFoundAndTheTabCountsThem) {
     ASSERT_GE(expected, 1);
 
     window.SearchEdit()->setText(QString::fromStdWString(text));
-    const QRect search(window.width() - 306 + 255, 82 + 15, 44, 24);  // the search button's face
+    const QRect search(window.width() - 306 + 255, 82 + 15, 40, 24);  // the search button's face
     GuiTest::Click(window, search.center());
     ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.List()->GameCount() == expected; }));
     EXPECT_TRUE(window.List()->IsListed("4031"));
@@ -492,7 +492,6 @@ TEST_F(ClientRoadsTest, ProgressBarsFillTheirShareOfTheirWidthInARender) {
 // Every window, at the window's smallest size and maximized on the screen it runs on.
 TEST_F(ClientRoadsTest, RendersEveryWindowAtItsSizeAndMaximized) {
     AddFixtureGame(4051);
-    BoxRecorder boxes;
     CTavrin_ClientDlg window;
     OpenOnTheSubClass(window);
     ShowInDetail(window, 4051);
@@ -506,6 +505,18 @@ TEST_F(ClientRoadsTest, RendersEveryWindowAtItsSizeAndMaximized) {
     const bool fits = screen.width() >= 970 && screen.height() >= 630;
     EXPECT_EQ(window.size(), fits ? screen : QSize(970, 630));
     Render(window, "main_window_maximized");
+    // Hover faces: the list pane's "下载已选" and "后页" (its face at the bar's right end).
+    QWidget& list = *window.List()->HeaderButton().CurrentPlacement().window;
+    const QPoint header = window.List()->HeaderButton().WindowRect().center();
+    const QPoint next(list.width() - 51 + 25, list.height() - 23 + 11);
+    for (const auto& [point, name] :
+         {std::pair{header, "main_window_hover_header"}, {next, "main_window_hover_next"}}) {
+        window.repaint();
+        GuiTest::Move(list, point);
+        GuiTest::Pump();
+        Render(window, name);
+    }
+    GuiTest::Move(list, {5, 5});
 
     WhenOpen<CheckDetialDlg> manager([&](CheckDetialDlg& dialog) {
         for (int pane : {0, 1, 2}) {
@@ -530,10 +541,15 @@ TEST_F(ClientRoadsTest, RendersEveryWindowAtItsSizeAndMaximized) {
     window.OnToolbarClick(nullptr, 1);
     ASSERT_TRUE(settings.Done());
 
+    WhenOpen<MsgBox> box([&](MsgBox& shown) {
+        GuiTest::PumpUntil([&] { return !ShownTexts(shown).empty(); });
+        EXPECT_NE(ShownTexts(shown).find(L"请输入搜索关键词！"), std::wstring::npos);
+        Render(shown, "message_box");
+        shown.done(IDOK);
+    });
     window.SearchEdit()->clear();
     GuiTest::Key(*window.SearchEdit(), Qt::Key_Return);  // the empty search's warning box
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return boxes.Said().size() == 1; }));
-    EXPECT_NE(boxes.Said()[0].find(L"请输入搜索关键词！"), std::wstring::npos) << boxes.Said()[0];
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return box.Done(); }));
 }
 
 }  // namespace

@@ -546,7 +546,8 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     pictures[320] = Bar();
     pictures[321] = Faces({24, 23}, [](QPainter& p, const QRect& r, Face f) { PaleButtonFace(p, r, f, 4); });
     pictures[322] = Progress();
-    pictures[324] = Faces({44, 24}, [](QPainter& p, const QRect& r, Face f) {
+    // 40 wide: drawn 255 pixels into the right panel's 296, it ends inside the panel.
+    pictures[324] = Faces({40, 24}, [](QPainter& p, const QRect& r, Face f) {
         ButtonFace(p, r, f == Face::Chosen ? Face::Hover : f, 5);
         const QPointF c = QRectF(r).center();
         p.setPen(QPen(kWhite, 2, Qt::SolidLine, Qt::RoundCap));
