@@ -57,7 +57,8 @@ void MarkupCanvas::ClearObjects(int repaint) {
 }
 
 void MarkupCanvas::Forget(int id) {
-    const auto removed = std::remove_if(m_objects.begin(), m_objects.end(), [id](const Placed& p) { return p.id == id; });
+    const auto removed =
+        std::remove_if(m_objects.begin(), m_objects.end(), [id](const Placed& p) { return p.id == id; });
     if (removed == m_objects.end()) return;
     m_objects.erase(removed, m_objects.end());
     RepaintVisible();
@@ -111,7 +112,7 @@ std::optional<QPoint> MarkupCanvas::WindowOriginOf(int id) const {
 QRect MarkupCanvas::WindowRectOf(const MarkupText& text) const {
     const auto origin = WindowOriginOf(text.GetId());
     if (!origin) return {};
-    return text.Bounds().translated(*origin).intersected(VisibleRect());
+    return text.PaintBounds().translated(*origin).intersected(VisibleRect());
 }
 
 void MarkupCanvas::Paint(QPainter& painter, const QRect& dirty) {
@@ -123,7 +124,8 @@ void MarkupCanvas::Paint(QPainter& painter, const QRect& dirty) {
     for (const Placed& placed : m_objects) {
         const QPoint origin = base + placed.position;
         if (MarkupText* text = Library().FindText(placed.id)) {
-            if (text->IsVisible() && text->Bounds().translated(origin).intersects(visible)) text->Paint(painter, origin);
+            if (text->IsVisible() && text->PaintBounds().translated(origin).intersects(visible))
+                text->Paint(painter, origin);
         } else if (MarkupImage* image = Library().FindImage(placed.id)) {
             const QRect target(origin, image->Picture().size());
             if (target.intersects(visible)) painter.drawImage(origin, image->Picture());

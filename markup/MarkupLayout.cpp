@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -25,13 +26,53 @@ MarkupStyle Resolve(const MarkupStyleKeys& global, const MarkupStyleKeys& own) {
     return style;
 }
 
+double Luminance(QRgb color) {
+    auto linear = [](int channel) {
+        const double value = channel / 255.0;
+        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(qRed(color)) + 0.7152 * linear(qGreen(color)) + 0.0722 * linear(qBlue(color));
+}
+
+double Contrast(QRgb a, QRgb b) {
+    const double first = Luminance(a);
+    const double second = Luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QRgb Mix(QRgb from, QRgb to, double share) {
+    auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+                channel(qBlue(from), qBlue(to)));
+}
+
+// The mean colour of the pixels of the part that show, weighed by how much they show.
+std::optional<QRgb> MeanColor(const QImage& picture, const QRect& part) {
+    const QImage pixels = picture.copy(part).convertToFormat(QImage::Format_ARGB32);
+    double red = 0, green = 0, blue = 0, weight = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const double alpha = qAlpha(line[x]) / 255.0;
+            red += qRed(line[x]) * alpha;
+            green += qGreen(line[x]) * alpha;
+            blue += qBlue(line[x]) * alpha;
+            weight += alpha;
+        }
+    }
+    if (weight < 1.0) return std::nullopt;
+    return qRgb(static_cast<int>(red / weight), static_cast<int>(green / weight),
+                static_cast<int>(blue / weight));
+}
+
 QString Ucs4(std::wstring_view text) {
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(text.data()),
+                             static_cast<qsizetype>(text.size()));
 }
 
 // Builds lines of items; each finished line is centred vertically on its tallest item.
 class LineBuilder {
-public:
+  public:
     LineBuilder(std::vector<MarkupLayoutItem>& items, int width, int lineSpace)
         : m_items(items), m_width(width), m_lineSpace(lineSpace) {}
 
@@ -60,7 +101,7 @@ public:
         if (m_lineStart < m_items.size()) NewLine(0);
     }
 
-private:
+  private:
     std::vector<MarkupLayoutItem>& m_items;
     int m_width;
     int m_lineSpace;
@@ -119,13 +160,17 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             QSize size;
             if (const QImage* picture = pictures.PictureOf(PictureIdFor(span.picture, LinkFace::Normal)))
                 size = FaceRect(*picture, span.picture).size();
+            const int faceHeight = size.height();
             if (box.button && size.isEmpty())
                 size = QSize(metrics.horizontalAdvance(box.text) + 12, metrics.height() + 6);
             if (span.buttonWidth) size.setWidth(*span.buttonWidth);
             if (span.buttonHeight) size.setHeight(*span.buttonHeight);
             box.rect = QRect(QPoint(0, 0), size.expandedTo(QSize(0, 0)));
+            if (box.button) SetLabelLooks(box, pictures);
             if (!singleLine && !lines.LineEmpty() && box.rect.width() > lines.Room()) lines.NewLine(0);
-            lines.Place(box, 0);
+            // A button made lower than its face stands centred on the line its face would fill,
+            // so buttons of different heights drawn at one height share their middle.
+            lines.Place(box, box.button ? faceHeight : 0);
         }
 
         std::wstring_view rest = span.text;
@@ -142,8 +187,9 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
                 if (singleLine) {
                     const int room = lines.Room();
                     if (room != INT_MAX && metrics.horizontalAdvance(text) > room) {
-                        text = document.singleLine == 2 ? metrics.elidedText(text, Qt::ElideRight, std::max(room, 0))
-                                                        : Ucs4(piece.substr(0, FittingLength(metrics, piece, room)));
+                        text = document.singleLine == 2
+                                   ? metrics.elidedText(text, Qt::ElideRight, std::max(room, 0))
+                                   : Ucs4(piece.substr(0, FittingLength(metrics, piece, room)));
                         full = true;
                     }
                     piece = {};
@@ -169,7 +215,44 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
         }
     }
     lines.Finish();
-    for (const MarkupLayoutItem& item : m_items) m_bounds |= item.rect;
+    for (const MarkupLayoutItem& item : m_items) {
+        m_bounds |= item.rect;
+        m_paintBounds |= item.rect;
+        if (item.text.isEmpty()) continue;
+        const QFontMetrics metrics(MarkupFonts::FontFor(item.style));
+        if (item.type == MarkupLayoutItem::Type::Text)
+            m_paintBounds |= metrics.boundingRect(item.text).translated(item.rect.left(),
+                                                                        item.rect.top() + metrics.ascent());
+        else
+            m_paintBounds |= metrics.boundingRect(item.rect, Qt::AlignCenter | Qt::TextSingleLine, item.text);
+    }
+}
+
+void MarkupLayout::SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSource& pictures) {
+    for (int f = 0; f < kFaceCount; ++f) {
+        const LinkFace face = static_cast<LinkFace>(f);
+        box.labelColors[f] = box.style.color;
+        box.hoverColors[f] = box.hoverColor;
+        const QImage* picture = pictures.PictureOf(PictureIdFor(box.picture, face));
+        if (!picture) continue;
+        QRect source = FaceRect(*picture, box.picture);
+        if (box.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * f);
+        if (const std::optional<QRgb> mean = MeanColor(*picture, source)) {
+            box.labelColors[f] = ReadableOn(box.style.color, *mean);
+            if (box.hoverColor) box.hoverColors[f] = ReadableOn(*box.hoverColor, *mean);
+        }
+    }
+}
+
+QRgb MarkupLayout::ReadableOn(QRgb wanted, QRgb face) {
+    if (Contrast(wanted, face) >= kLabelContrast) return wanted;
+    const QRgb extreme = Luminance(wanted) >= Luminance(face) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    constexpr int kSteps = 20;
+    for (int step = 1; step < kSteps; ++step) {
+        const QRgb mixed = Mix(wanted, extreme, static_cast<double>(step) / kSteps);
+        if (Contrast(mixed, face) >= kLabelContrast) return mixed;
+    }
+    return extreme;
 }
 
 bool MarkupLayout::HitsLink(const QPoint& point) const {
@@ -185,9 +268,12 @@ QRect MarkupLayout::FaceRect(const QImage& picture, const MarkupPicture& spec) {
 int MarkupLayout::PictureIdFor(const MarkupPicture& spec, LinkFace face) {
     if (spec.kind != MarkupPicture::Kind::PerState) return spec.ids[0];
     switch (face) {
-    case LinkFace::Hover: return spec.ids[0];
-    case LinkFace::Normal: return spec.ids[1];
-    default: return spec.ids[2];
+        case LinkFace::Hover:
+            return spec.ids[0];
+        case LinkFace::Normal:
+            return spec.ids[1];
+        default:
+            return spec.ids[2];
     }
 }
 
@@ -197,8 +283,10 @@ void MarkupLayout::Paint(QPainter& painter, const QPoint& origin, LinkFace face,
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const MarkupLayoutItem& item : m_items) {
         const LinkFace itemFace = item.link ? face : LinkFace::Normal;
-        if (item.type == MarkupLayoutItem::Type::Picture) PaintPicture(painter, item, origin, itemFace, pictures);
-        else PaintText(painter, item, origin, itemFace);
+        if (item.type == MarkupLayoutItem::Type::Picture)
+            PaintPicture(painter, item, origin, itemFace, pictures);
+        else
+            PaintText(painter, item, origin, itemFace);
     }
     painter.restore();
 }
@@ -208,7 +296,8 @@ void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item,
     const QRect target = item.rect.translated(origin);
     if (const QImage* picture = pictures.PictureOf(PictureIdFor(item.picture, face))) {
         QRect source = FaceRect(*picture, item.picture);
-        if (item.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * static_cast<int>(face));
+        if (item.picture.kind == MarkupPicture::Kind::Faces)
+            source.moveLeft(source.width() * static_cast<int>(face));
         if (source.size() == target.size()) {
             painter.drawImage(target.topLeft(), *picture, source);
         } else if (item.button) {
@@ -220,10 +309,13 @@ void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item,
         }
     }
     if (!item.text.isEmpty()) {
-        QRgb color = item.style.color;
-        if (item.link && item.hoverColor &&
-            (face == LinkFace::Hover || face == LinkFace::Pressed || (face == LinkFace::Chosen && item.linkColorMode == 1)))
-            color = *item.hoverColor;
+        const int f = static_cast<int>(face);
+        QRgb color = item.button ? item.labelColors[f] : item.style.color;
+        const std::optional<QRgb> hover = item.button ? item.hoverColors[f] : item.hoverColor;
+        if (item.link && hover &&
+            (face == LinkFace::Hover || face == LinkFace::Pressed ||
+             (face == LinkFace::Chosen && item.linkColorMode == 1)))
+            color = *hover;
         painter.setFont(MarkupFonts::FontFor(item.style));
         painter.setPen(QColor(color));
         // A pressed button's label sinks by a pixel with its face.
@@ -236,7 +328,8 @@ void MarkupLayout::PaintText(QPainter& painter, const MarkupLayoutItem& item, co
                              LinkFace face) const {
     const bool hot = face == LinkFace::Hover || face == LinkFace::Pressed;
     QRgb color = item.style.color;
-    if (item.hoverColor && (hot || (face == LinkFace::Chosen && item.linkColorMode == 1))) color = *item.hoverColor;
+    if (item.hoverColor && (hot || (face == LinkFace::Chosen && item.linkColorMode == 1)))
+        color = *item.hoverColor;
     QFont font = MarkupFonts::FontFor(item.style);
     font.setUnderline(item.link && (item.underline == 2 || (item.underline == 1 && hot)));
     painter.setFont(font);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <vector>
 
 #include <QRect>
@@ -16,7 +18,7 @@ enum class LinkFace { Normal = 0, Hover = 1, Pressed = 2, Chosen = 3 };
 
 // Where the layout finds the pictures the markup names by id.
 class MarkupPictureSource {
-public:
+  public:
     virtual ~MarkupPictureSource() = default;
     // The picture at its drawn size, or null when there is no such picture.
     virtual const QImage* PictureOf(int id) const = 0;
@@ -32,6 +34,9 @@ struct MarkupLayoutItem {
     QString text;  // the text, or a button's label
     MarkupPicture picture;
     bool button = false;
+    // A button's label and hover colours as they read on each of its faces (index: LinkFace).
+    std::array<QRgb, 4> labelColors{};
+    std::array<std::optional<QRgb>, 4> hoverColors{};
     std::optional<QRgb> hoverColor;
     int underline = 1;
     int linkColorMode = 0;
@@ -40,10 +45,16 @@ struct MarkupLayoutItem {
 // Lays a parsed markup string out once, then draws and hit-tests the same layout.
 // A "p5" picture holds its four faces (rest, hover, pressed, chosen) side by side in
 // equal frames; a "p3" names one picture per state; a "p" picture has one face.
-// Buttons stretch their face in nine slices to btn_width x btn_height and centre the label.
+// Buttons stretch their face in nine slices to btn_width x btn_height and centre the label;
+// a button lower than its face stands centred on the height of the face. A label, and its
+// hover colour, that would not stand out from the face it is drawn on is pushed further
+// from it, towards white on a face darker than the label and towards black on a lighter one,
+// until it reads.
 class MarkupLayout {
-public:
+  public:
     static constexpr int kFaceCount = 4;
+    // The contrast a label keeps with its face (the ratio of their relative luminances).
+    static constexpr double kLabelContrast = 7.0;
 
     MarkupLayout() = default;
     MarkupLayout(const MarkupDocument& document, const MarkupPictureSource& pictures);
@@ -51,18 +62,26 @@ public:
     const std::vector<MarkupLayoutItem>& Items() const { return m_items; }
     // The union of every item, relative to the origin.
     QRect Bounds() const { return m_bounds; }
+    // Everything the layout paints, glyphs that reach past their line included.
+    QRect PaintBounds() const { return m_paintBounds; }
     bool HitsLink(const QPoint& point) const;
-    void Paint(QPainter& painter, const QPoint& origin, LinkFace face, const MarkupPictureSource& pictures) const;
+    void Paint(QPainter& painter, const QPoint& origin, LinkFace face,
+               const MarkupPictureSource& pictures) const;
 
     // The part of a picture that shows a face.
     static QRect FaceRect(const QImage& picture, const MarkupPicture& spec);
     static int PictureIdFor(const MarkupPicture& spec, LinkFace face);
+    // The colour nearest to the wanted one that keeps kLabelContrast with the face colour.
+    static QRgb ReadableOn(QRgb wanted, QRgb face);
 
-private:
+  private:
+    static void SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSource& pictures);
     void PaintPicture(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin, LinkFace face,
                       const MarkupPictureSource& pictures) const;
-    void PaintText(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin, LinkFace face) const;
+    void PaintText(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin,
+                   LinkFace face) const;
 
     std::vector<MarkupLayoutItem> m_items;
     QRect m_bounds;
+    QRect m_paintBounds;
 };

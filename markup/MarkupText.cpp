@@ -36,7 +36,13 @@ const MarkupLayout& MarkupText::Layout() const {
     return m_layout;
 }
 
-QRect MarkupText::Bounds() const { return Layout().Bounds(); }
+QRect MarkupText::Bounds() const {
+    return Layout().Bounds();
+}
+
+QRect MarkupText::PaintBounds() const {
+    return Layout().PaintBounds();
+}
 
 void MarkupText::DrawAt(QPainter& painter, int x, int y, QWidget* owner, int) {
     if (owner && !m_placement.canvas) {
@@ -86,7 +92,7 @@ void MarkupText::LeaveCanvas(const MarkupCanvas* canvas) {
 QRect MarkupText::WindowRect() const {
     if (!m_placement.window) return {};
     if (m_placement.canvas) return m_placement.canvas->WindowRectOf(*this);
-    return Bounds().translated(m_placement.origin);
+    return PaintBounds().translated(m_placement.origin);
 }
 
 bool MarkupText::HitsLink(const QPoint& windowPoint) const {

@@ -21,7 +21,7 @@ class QPainter;
 // Links follow the mouse in the window they were last drawn in (or in their canvas's
 // window); a click on a link calls the installed callback.
 class MarkupText : public MarkupObject {
-public:
+  public:
     static constexpr int kClickEvent = 1;
     // The link states callers hold: chosen, or released to follow the mouse.
     static constexpr int kLinkChosen = 3;
@@ -59,18 +59,21 @@ public:
 
     // Size of the laid-out text from its drawing position.
     QRect Bounds() const;
+    // What drawing it paints from its drawing position: Bounds and any glyph reaching past it.
+    QRect PaintBounds() const;
     const MarkupDocument& Document() const { return m_document; }
 
     // The library's own use: where the text shows, its mouse face, its click.
     struct Placement {
         QPointer<QWidget> window;
-        QPoint origin;                  // in the window, for texts drawn with DrawAt
+        QPoint origin;                   // in the window, for texts drawn with DrawAt
         MarkupCanvas* canvas = nullptr;  // or the canvas that places it
     };
     const Placement& CurrentPlacement() const { return m_placement; }
     void PlaceOnCanvas(MarkupCanvas* canvas, QWidget* window);
     void LeaveCanvas(const MarkupCanvas* canvas);
-    // The text's area in its window, clipped to its canvas's visible part; empty when unplaced.
+    // The area the text paints in its window, clipped to its canvas's visible part; empty
+    // when unplaced.
     QRect WindowRect() const;
     bool HitsLink(const QPoint& windowPoint) const;
     bool IsClickable() const { return m_visible && static_cast<bool>(m_click); }
@@ -80,7 +83,7 @@ public:
     void Click();
     const std::wstring& TipText() const;
 
-private:
+  private:
     void ApplyMarkup(std::wstring markup);
     const MarkupLayout& Layout() const;
     void RepaintArea(const QRect& oldArea);

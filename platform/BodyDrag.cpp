@@ -5,6 +5,9 @@
 
 void BodyDrag::Press(QWidget& window, const QMouseEvent& event) {
     if (event.button() != Qt::LeftButton) return;
+    // A press that reached the window from one of its child windows (a pane, a list) is that
+    // child's: only the window's own body drags it.
+    if (window.childAt(event.position().toPoint())) return;
     m_dragging = true;
     m_grabOffset = event.globalPosition().toPoint() - window.window()->frameGeometry().topLeft();
 }

@@ -167,7 +167,10 @@ void CheckDetialDlg::OnPaneChanged(WPARAM wParam, LPARAM) {
 
 void CheckDetialDlg::OnDownloadChanged(WPARAM wParam, LPARAM lParam) {
     PostMessage(m_pDowningPane->Handle(), WM_DOWNLOAD_CHANGED, wParam, lParam);
-    m_pDownedPane->Refresh(1);
+    // Only a finished download adds a game to the downloaded pane; queued, paused, resumed
+    // and failed downloads leave it, its page and its ticks as they are.
+    const bool finished = HighWord(wParam) != 0 && LowWord(wParam) == OP_REMOVE && (lParam & OP_FAILED) == 0;
+    if (finished) m_pDownedPane->Refresh(0);
 }
 
 void CheckDetialDlg::OnGameProgress(WPARAM wParam, LPARAM lParam) {

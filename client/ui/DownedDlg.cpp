@@ -1,6 +1,7 @@
 #include "client/ui/DownedDlg.h"
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include <QMouseEvent>
@@ -136,6 +137,11 @@ void DownedDlg::CreateControls() {
 bool DownedDlg::Refresh(int resetPage) {
     m_pPrevButton->SetVisible(1, 1);
     m_pNextButton->SetVisible(1, 1);
+    // The user's ticks belong to the games: a game still listed keeps its tick.
+    std::set<int> ticked;
+    for (const auto& [page, rows] : m_pages)
+        for (const auto& [index, row] : rows)
+            if (row.ticked) ticked.insert(row.id);
     if (m_pCanvas->ObjectCount() > 0) m_pCanvas->ClearObjects(1);
     ClearRows();
 
@@ -152,6 +158,7 @@ bool DownedDlg::Refresh(int resetPage) {
         made.id = id;
         made.cominfo5 = item.cominfo5;
         made.name = item.name;
+        made.ticked = ticked.contains(id);
         if (++row == m_nRowsPerPage) {
             ++page;
             row = 0;
@@ -203,8 +210,8 @@ void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     row.checkText = library.CreateText();
     row.checkText->SetMarkup(kCheckMarkup, skin.rowNameStyle.color, m_face, skin.rowNameStyle.height,
                              SkinValues::ImageId(skin.checkBoxImage), MarkupText::Escape(Wide(row.name)));
-    row.ticked = false;
     row.checkText->SetClickCallback(MarkupText::kClickEvent, rowIndex, this, &DownedDlg::OnRowCheck);
+    if (row.ticked) row.checkText->SetLinkState(MarkupText::kLinkChosen);
     row.actionButton = library.CreateText();
     row.actionButton->SetMarkup(kActionMarkup, skin.rowButtonStyle.color, m_face, skin.rowButtonStyle.height,
                                 SkinValues::Label(m_nMode == kModeTrash ? 41 : 40),

@@ -32,7 +32,7 @@ class DownedDlg : public QWidget {
     ~DownedDlg() override;
 
     // Rebuilds the rows from the game table: on page 1 with the flag set, else on the page
-    // shown when it still exists.
+    // shown when it still exists. Games that stay in the pane keep their ticks.
     bool Refresh(int resetPage);
     // Makes the page's rows and slides (or jumps) there; false when there is no such page.
     bool ShowPage(int immediate, int page);

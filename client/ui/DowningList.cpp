@@ -22,6 +22,8 @@ const wchar_t* const kPictureMarkup = L"/p=%d/";
 const wchar_t* const kHeaderMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d/%s";
 const wchar_t* const kCountMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d,font_bold=1/%d";
 const wchar_t* const kTotalMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d,font_bold=1/%2.3fMB";
+// Until the first layout the total reads 0MB; afterwards it always has three decimals.
+const wchar_t* const kNoTotalMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d,font_bold=1/0MB";
 const wchar_t* const kFolderLinkMarkup = L"/p=%d//a,linkl=1,c=%x,font,font,font_face=%s,font_height=%d/%s";
 const wchar_t* const kNameMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%s";
 const wchar_t* const kPercentMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%d%%";
@@ -76,7 +78,7 @@ DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ow
     m_pCountText->SetMarkup(kCountMarkup, count.color, m_face, count.height, 0);
     m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height,
                             Joined(m_pUiText, 35, WideToLocal(L"，"), 37));
-    m_pTotalText->SetMarkup(kTotalMarkup, count.color, m_face, count.height, 0.0);
+    m_pTotalText->SetMarkup(kNoTotalMarkup, count.color, m_face, count.height);
     m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(m_pSkin->folderLinkImage), link.color,
                              m_face, link.height,
                              m_pUiText ? LocalToWide(m_pUiText->Text(38)) : std::wstring());

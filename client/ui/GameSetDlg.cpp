@@ -249,11 +249,24 @@ bool GameSetDlg::StoreMaxnum() {
     return true;
 }
 
+// The settings keep what the autostart entry really is: a failed change is reported, and
+// the box shows the entry as it stands.
+void GameSetDlg::StoreAutostart() {
+    if (!SetAutostart(m_bAutostart ? AUTOSTART_SET : AUTOSTART_DELETE))
+        Notice::Show(L"Orbelle", m_bAutostart ? L"无法添加开机自动启动！" : L"无法取消开机自动启动！");
+    const bool entered = SetAutostart(AUTOSTART_QUERY);
+    if (entered != m_bAutostart) {
+        m_bAutostart = entered;
+        OptionText(OPT_AUTOSTART)
+            ->SetLinkState(entered ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
+    }
+    m_pSetInfo->autostart = entered;
+}
+
 void GameSetDlg::Save(MarkupText*, int mode) {
     switch (m_nShownTab) {
         case 1:
-            m_pSetInfo->autostart = m_bAutostart;
-            SetAutostart(m_bAutostart ? AUTOSTART_SET : AUTOSTART_DELETE);
+            StoreAutostart();
             m_pSetInfo->exit = m_bExit;
             break;
         case 2:

@@ -35,6 +35,9 @@ class GameSetDlg : public QDialog {
 
     int ShownTab() const { return m_nShownTab; }
     bool OptionState(int option) const;
+    // The option's check box and text (options 1 to 5), and a tab's link (tabs 1 to 3).
+    MarkupText* OptionText(int option) const;
+    const MarkupText* TabLink(int tab) const { return m_tabLinks[static_cast<size_t>(tab - 1)]; }
     QLineEdit& MaxnumEdit() const { return *m_pMaxnumEdit; }
 
   protected:
@@ -53,7 +56,7 @@ class GameSetDlg : public QDialog {
     void LoadValues();
     void ShowTabTexts(int tab, bool show);
     bool& State(int option);
-    MarkupText* OptionText(int option) const;
+    void StoreAutostart();
     bool StoreMaxnum();
 
     OffscreenBitmap m_pBackground;

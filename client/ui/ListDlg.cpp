@@ -42,6 +42,8 @@ constexpr int kPictureWidth = 120;
 constexpr int kPictureHeight = 90;
 constexpr int kSlideStep = 5;
 constexpr int kDragDistance = 5;
+// The page bar's height: that of its page boxes.
+constexpr int kPageBarHeight = 23;
 
 // Interface texts.
 constexpr int kPreviousLabel = 13;        // "前页"
@@ -314,17 +316,14 @@ void ListDlg::paintEvent(QPaintEvent* event) {
     m_pBackground.Blit(painter, event->rect());
     const int right = width();
     const int bottom = height();
-    // Page faces taller than the 20-pixel bar rise so that they end at the pane's bottom.
-    for (int k = 0; k < kPageButtonCount; ++k) {
-        const int rise = std::max(0, m_pageButtons[k]->Bounds().height() - 20);
-        m_pageButtons[k]->DrawAt(painter, 71 + 30 * k, bottom - 20 - rise, this);
-    }
-    m_pPrevButton->DrawAt(painter, 20, bottom - 20, this);
-    m_pNextButton->DrawAt(painter, right - 51, bottom - 20, this);
+    // The page bar stands 23 pixels above the bottom rather than 20, so its 23-pixel page
+    // boxes end at the pane's bottom instead of being cut by it.
+    const int bar = bottom - kPageBarHeight;
+    for (int k = 0; k < kPageButtonCount; ++k) m_pageButtons[k]->DrawAt(painter, 71 + 30 * k, bar, this);
+    m_pPrevButton->DrawAt(painter, 20, bar, this);
+    m_pNextButton->DrawAt(painter, right - 51, bar, this);
     m_pStatusText->DrawAt(painter, 8, 8, this);
-    // A header face wider than the skin's usual 60 pixels moves left rather than past the edge.
-    const int headerWidth = m_pHeaderButton->Bounds().width();
-    m_pHeaderButton->DrawAt(painter, std::min(right - 65, right - headerWidth - 3), 3, this);
+    m_pHeaderButton->DrawAt(painter, right - 65, 3, this);
 }
 
 void ListDlg::resizeEvent(QResizeEvent* event) {

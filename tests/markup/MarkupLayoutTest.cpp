@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QImage>
 #include <QPainter>
 
@@ -11,10 +13,12 @@
 namespace {
 
 class MarkupLayoutTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { GuiTest::EnsureApplication(); }
 
-    MarkupLayout Lay(const std::wstring& markup) { return MarkupLayout(MarkupParser::Parse(markup), library); }
+    MarkupLayout Lay(const std::wstring& markup) {
+        return MarkupLayout(MarkupParser::Parse(markup), library);
+    }
     static std::wstring WithId(const std::wstring& markup, MarkupImage* image) {
         return MarkupFormat::Format(markup, {image->GetId()});
     }
@@ -34,9 +38,10 @@ protected:
 
 TEST_F(MarkupLayoutTest, ButtonTakesItsGivenSizeAndOnlyItsAreaIsTheLink) {
     MarkupImage* faces = pictures.Faces({40, 20}, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
-    const MarkupLayout layout = Lay(WithId(
-        L"/global,c=9a9a9a,font,font,font_face=宋体,font_height=13//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/",
-        faces));
+    const MarkupLayout layout =
+        Lay(WithId(L"/global,c=9a9a9a,font,font,font_face=宋体,font_height=13//"
+                   L"a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/",
+                   faces));
     EXPECT_EQ(layout.Bounds(), QRect(0, 0, 50, 23));
     EXPECT_TRUE(layout.HitsLink({1, 1}));
     EXPECT_TRUE(layout.HitsLink({49, 22}));
@@ -61,7 +66,8 @@ TEST_F(MarkupLayoutTest, FacesOfAButtonPictureAreFourEqualFramesSideBySide) {
 TEST_F(MarkupLayoutTest, ThreeStatePicturesAreHoverRestAndPressed) {
     MarkupImage* hot = pictures.Solid({30, 30}, Qt::white);
     MarkupImage* rest = pictures.Solid({30, 30}, Qt::gray);
-    const MarkupLayout layout = Lay(MarkupFormat::Format(L"/a,p3=%d|%d|%d/", {hot->GetId(), rest->GetId(), hot->GetId()}));
+    const MarkupLayout layout =
+        Lay(MarkupFormat::Format(L"/a,p3=%d|%d|%d/", {hot->GetId(), rest->GetId(), hot->GetId()}));
     EXPECT_EQ(Painted(layout, LinkFace::Normal, {5, 5}), QColor(Qt::gray).rgb() & 0xffffff);
     EXPECT_EQ(Painted(layout, LinkFace::Hover, {5, 5}), 0xffffffu);
     EXPECT_EQ(Painted(layout, LinkFace::Pressed, {5, 5}), 0xffffffu);
@@ -69,7 +75,8 @@ TEST_F(MarkupLayoutTest, ThreeStatePicturesAreHoverRestAndPressed) {
 
 TEST_F(MarkupLayoutTest, PictureBeforeALinkTextIsNotPartOfTheLink) {
     MarkupImage* folder = pictures.Solid({16, 16}, Qt::yellow);
-    const MarkupLayout layout = Lay(WithId(L"/p=%d//a,linkl=1,c=ffffff,font,font_height=12/打开下载目录", folder));
+    const MarkupLayout layout =
+        Lay(WithId(L"/p=%d//a,linkl=1,c=ffffff,font,font_height=12/打开下载目录", folder));
     ASSERT_EQ(layout.Items().size(), 2u);
     const QRect text = layout.Items()[1].rect;
     EXPECT_EQ(text.left(), 16);
@@ -87,7 +94,8 @@ TEST_F(MarkupLayoutTest, CheckBoxAndCaptionAreOneLinkCentredOnOneLine) {
 
 TEST_F(MarkupLayoutTest, TextWrapsAtTheLineWidth) {
     const MarkupLayout layout =
-        Lay(L"/c=ffffff,font,font_face=宋体,font_height=12,line_width=130/下载的文件已损坏，是否重新下载这个游戏？请确认");
+        Lay(L"/c=ffffff,font,font_face=宋体,font_height=12,line_width=130/"
+            L"下载的文件已损坏，是否重新下载这个游戏？请确认");
     ASSERT_GE(layout.Items().size(), 2u);
     for (const MarkupLayoutItem& item : layout.Items()) EXPECT_LE(item.rect.right(), 129);
     EXPECT_LT(layout.Items()[0].rect.bottom(), layout.Items()[1].rect.top());
@@ -100,7 +108,8 @@ TEST_F(MarkupLayoutTest, LatinWordsBreakAtSpacesAndLineBreaksStartNewLines) {
     const QStringList whole = {"alpha", "beta", "gamma"};
     for (const MarkupLayoutItem& item : words.Items()) {
         EXPECT_FALSE(item.text.startsWith(' '));
-        for (const QString& word : item.text.split(' ', Qt::SkipEmptyParts)) EXPECT_TRUE(whole.contains(word)) << word.toStdString();
+        for (const QString& word : item.text.split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(whole.contains(word)) << word.toStdString();
     }
 
     const MarkupLayout lines = Lay(L"one\ntwo");
@@ -126,6 +135,53 @@ TEST_F(MarkupLayoutTest, LayoutFollowsAPictureThatIsResizedLater) {
     EXPECT_EQ(text->Bounds().size(), QSize(120, 90));
     library.DestroyObject(icon);
     EXPECT_TRUE(text->Bounds().isEmpty());
+}
+
+// Buttons drawn lower than their faces (page bars: 18-pixel text buttons beside 23-pixel page
+// boxes, all at one y) stand centred on the face's height, so their labels share a middle.
+TEST_F(MarkupLayoutTest, AButtonLowerThanItsFaceSharesTheMiddleOfTheFace) {
+    MarkupImage* faces = pictures.Faces({50, 23}, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
+    const MarkupLayout low = Lay(WithId(L"/a,btn_height=41,btn_height=18,btn_text='前页',p5=%d/", faces));
+    EXPECT_EQ(low.Bounds(), QRect(0, 2, 50, 18));
+    EXPECT_FALSE(low.HitsLink({25, 1}));
+    EXPECT_TRUE(low.HitsLink({25, 2}));
+    const MarkupLayout full = Lay(WithId(L"/a,p5=%d,btn_text='1',btn_height=23,btn_width=24/", faces));
+    EXPECT_EQ(full.Bounds(), QRect(0, 0, 24, 23));
+    EXPECT_LE(std::abs(low.Bounds().center().y() - full.Bounds().center().y()), 1);
+}
+
+// A label or hover colour that would not stand out from its face is pushed away from it
+// until it reads; one that reads is left as written.
+TEST_F(MarkupLayoutTest, LabelsAndHoverColoursAreMadeToReadOnTheirFace) {
+    const QRgb darkFace = qRgb(0x14, 0x3e, 0x65);
+    const QRgb grey = qRgb(0x9a, 0x9a, 0x9a);
+    const QRgb lifted = MarkupLayout::ReadableOn(grey, darkFace);
+    EXPECT_GT(qRed(lifted), 0xc0);  // light, no longer the grey of a disabled button
+    EXPECT_TRUE(qRed(lifted) == qGreen(lifted) && qGreen(lifted) == qBlue(lifted));
+    EXPECT_EQ(MarkupLayout::ReadableOn(lifted, darkFace), lifted);
+    EXPECT_EQ(MarkupLayout::ReadableOn(qRgb(255, 255, 255), darkFace), qRgb(255, 255, 255));
+    EXPECT_EQ(MarkupLayout::ReadableOn(grey, qRgb(0, 0, 0)), grey);
+    // The purple hover colour on a blue hover face turns light; blue on a pale face darkens.
+    const QRgb purple = MarkupLayout::ReadableOn(qRgb(0x91, 0x34, 0xa6), qRgb(0x1e, 0x5f, 0x93));
+    EXPECT_GT(qGreen(purple), 0xc0);
+    const QRgb blue = MarkupLayout::ReadableOn(qRgb(0, 0, 255), qRgb(0xb0, 0xd8, 0xec));
+    EXPECT_LT(qBlue(blue), 255);
+    EXPECT_EQ(qRed(blue), 0);
+
+    // The layout gives each face of a button the colour that reads on it.
+    MarkupImage* faces =
+        pictures.Faces({50, 23}, {QColor(darkFace), QColor(0x1e, 0x5f, 0x93), Qt::black, Qt::white});
+    const MarkupLayout button =
+        Lay(WithId(L"/global,c=9a9a9a,font_height=13//"
+                   L"a,p5=%d,btn_width=50,btn_height=23,btn_text='确定',linkh=0x9134a6/",
+                   faces));
+    ASSERT_EQ(button.Items().size(), 1u);
+    const MarkupLayoutItem& item = button.Items()[0];
+    auto rgb = [](QRgb color) { return color & 0xffffff; };
+    EXPECT_EQ(rgb(item.labelColors[static_cast<int>(LinkFace::Normal)]), rgb(lifted));
+    EXPECT_EQ(rgb(item.labelColors[static_cast<int>(LinkFace::Pressed)]), rgb(grey));  // black reads
+    ASSERT_TRUE(item.hoverColors[static_cast<int>(LinkFace::Hover)]);
+    EXPECT_EQ(rgb(*item.hoverColors[static_cast<int>(LinkFace::Hover)]), rgb(purple));
 }
 
 }  // namespace

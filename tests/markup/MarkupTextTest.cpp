@@ -9,7 +9,7 @@
 namespace {
 
 class MarkupTextTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { GuiTest::EnsureApplication(); }
 
     void SetUp() override {
@@ -22,8 +22,9 @@ protected:
     }
 
     void SetButton(MarkupText* text, int parameter) {
-        text->SetMarkup(L"/global,c=ffffff,font,font_height=12//a,p5=%d,btn_width=50,btn_height=23,btn_text='%s'/",
-                        faces->GetId(), L"确定");
+        text->SetMarkup(
+            L"/global,c=ffffff,font,font_height=12//a,p5=%d,btn_width=50,btn_height=23,btn_text='%s'/",
+            faces->GetId(), L"确定");
         text->SetClickCallback(MarkupText::kClickEvent, parameter, &clicks, &ClickRecorder::OnClick);
     }
 
@@ -99,7 +100,8 @@ TEST_F(MarkupTextTest, ATextDestroyedInItsOwnCallbackIsFreedAfterItReturns) {
 TEST_F(MarkupTextTest, SetMarkupAndSetVisibleRepaintTheOldAndTheNewArea) {
     const QRect oldArea(20, 30, 50, 23);
     window.repainted = QRegion();
-    button->SetMarkup(L"/global,c=ffffff,font,font_height=12//a,p5=%d,btn_width=80,btn_height=30/", faces->GetId());
+    button->SetMarkup(L"/global,c=ffffff,font,font_height=12//a,p5=%d,btn_width=80,btn_height=30/",
+                      faces->GetId());
     GuiTest::Pump();
     EXPECT_TRUE(window.repainted.contains(oldArea));
     EXPECT_TRUE(window.repainted.contains(QRect(20, 30, 80, 30)));
@@ -150,6 +152,32 @@ TEST(MarkupLibraryLifetimeTest, AWindowThatOutlivesTheLibraryKeepsNoHookIntoIt) 
     window.update();
     GuiTest::Pump();
     EXPECT_EQ(window.bodyPresses, 1);
+}
+
+// New markup repaints every pixel the old text painted, also glyphs that reach above or
+// below their line, so nothing of an old title stays behind.
+TEST_F(MarkupTextTest, NewMarkupRepaintsEveryPixelTheOldTextPainted) {
+    MarkupText* title = library.CreateText();
+    title->SetMarkup(L"/c=ffffff,font,font_face=宋体,font_height=13,font_bold=1/%s",
+                     L"Orbelle-设置 ÁÇjy 星际矿工");
+    window.Draw(title, {20, 100});
+    window.repaint();
+    QImage alone(window.size(), QImage::Format_ARGB32);
+    alone.fill(Qt::black);
+    {
+        QPainter painter(&alone);
+        title->Paint(painter, {20, 100});
+    }
+    QRegion ink;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if ((alone.pixel(x, y) & 0xffffff) != 0) ink += QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    window.repainted = QRegion();
+    title->SetMarkup(L"/c=ffffff,font,font_face=宋体,font_height=13,font_bold=1/暂无");
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return !window.repainted.isEmpty(); }));
+    EXPECT_TRUE((ink - window.repainted).isEmpty())
+        << "left unpainted: " << (ink - window.repainted).boundingRect().y();
 }
 
 }  // namespace

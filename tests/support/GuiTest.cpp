@@ -1,7 +1,5 @@
 #include "GuiTest.h"
 
-#include "Eventually.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,8 +52,8 @@ void Key(QWidget& widget, int key) {
     QApplication::sendEvent(&widget, &release);
 }
 
-bool PumpUntil(const std::function<bool()>& done) {
-    return Eventually::HoldsWhilePumping(done);
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
+    return Eventually::HoldsWhilePumping(done, deadline);
 }
 
 void Pump() {

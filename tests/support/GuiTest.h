@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QPoint>
+
+#include "Eventually.h"
 
 class QObject;
 class QWidget;
@@ -18,8 +21,9 @@ void Release(QWidget& widget, const QPoint& point);
 void Click(QWidget& widget, const QPoint& point);
 void Key(QWidget& widget, int key);
 // Handles pending events (paints, timers, posted messages) until the condition holds or
-// the hang guard has passed; returns the condition.
-bool PumpUntil(const std::function<bool()>& done);
+// the deadline has passed (the hang guard unless a road is known to take longer); returns the
+// condition.
+bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = Eventually::kHangGuard);
 // Handles the events pending now, and those they post in turn, a few rounds deep.
 void Pump();
 // Runs the action once, from the event loop of whoever runs it (a modal window's too), as

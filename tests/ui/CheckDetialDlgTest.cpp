@@ -119,15 +119,42 @@ TEST_F(CheckDetialDlgTest, RebuildRequestKeepsThePageOfTheOtherPane) {
     EXPECT_EQ(manager->TrashPane().ItemCount(), 3);
 }
 
-TEST_F(CheckDetialDlgTest, QueuedNoticeChangesNoRowButRebuildsTheDownloadedPaneFromPageOne) {
+// Download notices that add no game (queued, paused, resumed, failed) leave the downloaded
+// pane alone; a finished download rebuilds it on the page the user is on, ticks kept.
+TEST_F(CheckDetialDlgTest, OnlyAFinishedDownloadRebuildsTheDownloadedPaneKeepingPageAndTicks) {
     ReportTasks();
     fixture.AddNumberedGames(1000, 25, GS_DOWNLOADED);
-    manager->DownedPane().Refresh(1);
-    manager->DownedPane().GotoPage(nullptr, 2);
-    PostMessage(manager->Handle(), WM_DOWNLOAD_CHANGED, 0, 0);
-    ASSERT_TRUE(GuiTest::PumpUntil([&] { return manager->DownedPane().CurrentPage() == 1; }));
-    GuiTest::Pump();
-    EXPECT_EQ(manager->DowningPane().RowList().Rows().size(), 4u);
+    DownedDlg& pane = manager->DownedPane();
+    pane.Refresh(1);
+    pane.GotoPage(nullptr, 2);
+    pane.OnRowCheck(nullptr, 3);
+    const MarkupText* tickedBox = pane.Pages().at(2).at(3).checkText;
+    const struct {
+        const char* notice;
+        WPARAM wParam;
+        LPARAM lParam;
+    } untouched[] = {
+        {"queued", 0, 0},
+        {"paused", MakeParam(102, OP_PAUSE), 0},
+        {"resumed", MakeParam(102, OP_RESUME), 0},
+        {"failed", MakeParam(104, OP_REMOVE), OP_FAILED},
+    };
+    for (const auto& notice : untouched) {
+        manager->OnDownloadChanged(notice.wParam, notice.lParam);
+        EXPECT_EQ(pane.CurrentPage(), 2) << notice.notice;
+        EXPECT_EQ(pane.Pages().at(2).at(3).checkText, tickedBox) << notice.notice << ": rebuilt";
+    }
+    theApp.m_gameMap.at("101").state = GS_DOWNLOADED;  // as the main window marks it first
+    manager->OnDownloadChanged(MakeParam(101, OP_REMOVE), 0);
+    EXPECT_EQ(pane.ItemCount(), 30);
+    EXPECT_EQ(pane.CurrentPage(), 2);
+    // Game 101 is listed first, so the ticked game now stands one row further down.
+    const DownedRow& ticked = pane.Pages().at(2).at(4);
+    EXPECT_EQ(ticked.id, 1009);
+    EXPECT_TRUE(ticked.ticked && ticked.checkText->IsChosen());
+    EXPECT_FALSE(pane.Pages().at(2).at(3).ticked);
+    // The failed and the finished download left the downloading rows.
+    EXPECT_TRUE(GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 2; }));
 }
 
 TEST_F(CheckDetialDlgTest, RemovalNoticeReachesTheDownloadingPane) {
@@ -175,6 +202,30 @@ TEST_F(CheckDetialDlgTest, TitleDragsTheWindow) {
     GuiTest::Press(*manager, {300, 12});
     GuiTest::Move(*manager, {340, 32}, true);
     GuiTest::Release(*manager, {340, 32});
+    EXPECT_EQ(manager->pos(), start + QPoint(40, 20));
+}
+
+// Only the manager's own body drags it: a press on a pane, passed on to the manager or
+// aimed at the manager over the pane, moves nothing.
+TEST_F(CheckDetialDlgTest, APressOnAPaneDragsNothing) {
+    fixture.AddNumberedGames(1000, 3, GS_DOWNLOADED);
+    manager->DownedPane().Refresh(1);
+    Show();
+    GuiTest::Click(*manager, kTab[1]);
+    const QPoint start = manager->pos();
+    const QPoint onPane(250, 250);  // empty pane area, in the pane's own coordinates
+    GuiTest::Press(manager->DownedPane(), onPane);
+    GuiTest::Move(*manager, onPane + QPoint(117 + 40, 25 + 20), true);
+    GuiTest::Release(*manager, onPane + QPoint(117 + 40, 25 + 20));
+    EXPECT_EQ(manager->pos(), start);
+    GuiTest::Press(*manager, onPane + QPoint(117, 25));
+    GuiTest::Move(*manager, onPane + QPoint(117 + 40, 25 + 20), true);
+    GuiTest::Release(*manager, onPane + QPoint(117 + 40, 25 + 20));
+    EXPECT_EQ(manager->pos(), start);
+    // The tab column is the manager's own.
+    GuiTest::Press(*manager, {60, 300});
+    GuiTest::Move(*manager, {100, 320}, true);
+    GuiTest::Release(*manager, {100, 320});
     EXPECT_EQ(manager->pos(), start + QPoint(40, 20));
 }
 

@@ -32,6 +32,12 @@ std::wstring ShownText(const MarkupText& text) {
     return shown;
 }
 
+void UseRuntimeFolder(const std::filesystem::path& folder) {
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 std::filesystem::path Render(QWidget& window, const std::string& name) {
     const auto folder = std::filesystem::path(std::getenv("ORBELLE_BINARY_DIR")) / "ui-renders";
     std::filesystem::create_directories(folder);

@@ -56,7 +56,7 @@ class DowningListTest : public ::testing::Test {
 
 TEST_F(DowningListTest, HeaderCountsRowsAndTotalsTheirSizes) {
     EXPECT_EQ(ShownText(*list.CountText()), L"0");
-    EXPECT_EQ(ShownText(*list.TotalText()), L"0.000MB");
+    EXPECT_EQ(ShownText(*list.TotalText()), L"0MB");  // until the first layout
     list.SetRow(Item(1, GS_DOWNLOADING, 10, 5, 1.5f));
     list.SetRow(Item(2, GS_PAUSED, 20, 0, 2.25f));
     list.SetRow(Item(3, GS_DOWNLOADING, 30, 7, 10.0f));

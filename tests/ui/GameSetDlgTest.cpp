@@ -13,6 +13,7 @@
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/GameSetDlg.h"
 #include "client/ui/SetAutostart.h"
+#include "markup/MarkupText.h"
 #include "platform/AutostartEntry.h"
 #include "platform/DialogResult.h"
 
@@ -52,6 +53,30 @@ TEST_F(GameSetDlgTest, OpensOnTheFirstTabWithTheSettingsShown) {
     EXPECT_TRUE(dialog.MaxnumEdit().isHidden());
 }
 
+// What LoadValues read shows as ticked check boxes, and the shown tab as the chosen tab link.
+TEST_F(GameSetDlgTest, LoadedValuesShowAsTickedBoxesAndTheShownTabAsChosen) {
+    ASSERT_TRUE(SetAutostart(AUTOSTART_SET));
+    theApp.m_pSetInfo->exit = false;
+    theApp.m_pSetInfo->autodown = true;
+    theApp.m_pSetInfo->shortcut = true;
+    theApp.m_pSetInfo->autogame = false;
+    GameSetDlg dialog;
+    const struct {
+        int option;
+        bool ticked;
+    } looks[] = {{AUTOSTART, true}, {EXIT, false}, {AUTODOWN, true}, {SHORTCUT, true}, {AUTOGAME, false}};
+    for (const auto& look : looks)
+        EXPECT_EQ(dialog.OptionText(look.option)->IsChosen(), look.ticked) << "option " << look.option;
+    EXPECT_TRUE(dialog.TabLink(1)->IsChosen());
+    EXPECT_FALSE(dialog.TabLink(2)->IsChosen());
+    EXPECT_FALSE(dialog.TabLink(3)->IsChosen());
+    dialog.ShowTab(nullptr, 3);
+    EXPECT_FALSE(dialog.TabLink(1)->IsChosen());
+    EXPECT_TRUE(dialog.TabLink(3)->IsChosen());
+    dialog.OnCheck(nullptr, SHORTCUT);
+    EXPECT_FALSE(dialog.OptionText(SHORTCUT)->IsChosen());
+}
+
 TEST_F(GameSetDlgTest, OkStoresOnlyTheShownTab) {
     GameSetDlg dialog;
     dialog.OnCheck(nullptr, AUTOSTART);
@@ -83,6 +108,24 @@ TEST_F(GameSetDlgTest, ApplyOnTheFirstTabWritesTheAutostartEntryAndStaysOpen) {
     dialog.Save(nullptr, 2);
     EXPECT_FALSE(std::filesystem::exists(AutostartEntry::EntryPath("Orbelle")));
     EXPECT_FALSE(Stored().autostart);
+}
+
+// When the autostart entry cannot be written, the user is told, and the settings and the
+// box keep what is true: no autostart.
+TEST_F(GameSetDlgTest, AnAutostartEntryThatCannotBeWrittenIsReportedAndNotStored) {
+    const std::filesystem::path blocked = fixture.ProgramFolder().Write("not-a-folder", "x");
+    setenv("XDG_CONFIG_HOME", (blocked / "config").c_str(), 1);  // below a file: nothing can be made
+    GameSetDlg dialog;
+    dialog.show();
+    dialog.OnCheck(nullptr, AUTOSTART);
+    const std::wstring box = AnswerMessageBox([&] { dialog.Save(nullptr, 1); });
+    EXPECT_NE(box.find(L"Orbelle:"), std::wstring::npos) << box;
+    EXPECT_NE(box.find(L"开机自动启动"), std::wstring::npos) << box;
+    EXPECT_EQ(dialog.result(), IDOK);  // the rest of the tab is stored as usual
+    EXPECT_FALSE(theApp.m_pSetInfo->autostart);
+    EXPECT_FALSE(Stored().autostart);
+    EXPECT_FALSE(dialog.OptionState(AUTOSTART));
+    EXPECT_FALSE(dialog.OptionText(AUTOSTART)->IsChosen());
 }
 
 TEST_F(GameSetDlgTest, OkOnTheGamesTabWritesAllSixKeys) {

@@ -141,7 +141,8 @@ void SkinPainter::ButtonFace(QPainter& painter, const QRectF& rect, Face face, d
     painter.drawRoundedRect(box, radius, radius);
     if (face != Face::Pressed) {
         painter.setPen(QPen(Alpha(kWhite, 45), 1));
-        painter.drawLine(QPointF(box.left() + radius, box.top() + 1), QPointF(box.right() - radius, box.top() + 1));
+        painter.drawLine(QPointF(box.left() + radius, box.top() + 1),
+                         QPointF(box.right() - radius, box.top() + 1));
     }
 }
 
@@ -160,10 +161,10 @@ void SkinPainter::PaleButtonFace(QPainter& painter, const QRectF& rect, Face fac
 void SkinPainter::GlyphButton(QPainter& painter, const QRect& rect, Face face,
                               const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph) {
     const QRectF circle = QRectF(rect).adjusted(1, 1, -1, -1);
-    static const QColor fills[] = {QColor(0x12, 0x3a, 0x60), QColor(0x1f, 0x6a, 0x9c), QColor(0x08, 0x22, 0x3b),
-                                   QColor(0x06, 0x8c, 0xbb)};
-    static const QColor borders[] = {QColor(0x3f, 0x7b, 0xa6), QColor(0x6b, 0xc4, 0xec), QColor(0x2b, 0x5e, 0x86),
-                                     QColor(0x7a, 0xd6, 0xf5)};
+    static const QColor fills[] = {QColor(0x12, 0x3a, 0x60), QColor(0x1f, 0x6a, 0x9c),
+                                   QColor(0x08, 0x22, 0x3b), QColor(0x06, 0x8c, 0xbb)};
+    static const QColor borders[] = {QColor(0x3f, 0x7b, 0xa6), QColor(0x6b, 0xc4, 0xec),
+                                     QColor(0x2b, 0x5e, 0x86), QColor(0x7a, 0xd6, 0xf5)};
     const int i = static_cast<int>(face);
     painter.setPen(QPen(borders[i], 1));
     painter.setBrush(Vertical(circle, fills[i].lighter(125), fills[i]));
@@ -194,12 +195,14 @@ QImage SkinPainter::Frame() {
     QPainter painter(&image);
     Smooth(painter);
     // Top band: title, logo and class buttons; horizontally even but for the logo.
-    painter.fillRect(QRect(0, 0, w, 75), Vertical(QRectF(0, 0, w, 75), QColor(0x0e, 0x44, 0x74), QColor(0x04, 0x1c, 0x35)));
+    painter.fillRect(QRect(0, 0, w, 75),
+                     Vertical(QRectF(0, 0, w, 75), QColor(0x0e, 0x44, 0x74), QColor(0x04, 0x1c, 0x35)));
     painter.fillRect(QRect(0, 0, w, 1), QColor(0x4b, 0x8d, 0xbd));
     painter.fillRect(QRect(0, 73, w, 1), Alpha(kCyan, 200));
     painter.fillRect(QRect(0, 74, w, 1), QColor(0x02, 0x0b, 0x16));
     // The body between the frame's edges.
-    painter.fillRect(QRect(5, 75, 960, 515), Vertical(QRectF(0, 75, w, 515), QColor(0x0b, 0x29, 0x48), kNavyDeep));
+    painter.fillRect(QRect(5, 75, 960, 515),
+                     Vertical(QRectF(0, 75, w, 515), QColor(0x0b, 0x29, 0x48), kNavyDeep));
     // Side edges.
     for (int x : {0, w - 5}) {
         painter.fillRect(QRect(x, 75, 5, 515), QColor(0x0a, 0x2e, 0x50));
@@ -207,7 +210,8 @@ QImage SkinPainter::Frame() {
         painter.fillRect(QRect(x == 0 ? 0 : w - 1, 0, 1, h), QColor(0x01, 0x07, 0x0f));
     }
     // Bottom band: the status line.
-    painter.fillRect(QRect(0, 590, w, 40), Vertical(QRectF(0, 590, w, 40), QColor(0x07, 0x24, 0x40), QColor(0x02, 0x0d, 0x1a)));
+    painter.fillRect(QRect(0, 590, w, 40),
+                     Vertical(QRectF(0, 590, w, 40), QColor(0x07, 0x24, 0x40), QColor(0x02, 0x0d, 0x1a)));
     painter.fillRect(QRect(0, 590, w, 1), kOutline);
     painter.fillRect(QRect(0, h - 1, w, 1), QColor(0x01, 0x07, 0x0f));
     painter.fillRect(QRect(0, 0, 1, h), QColor(0x01, 0x07, 0x0f));
@@ -221,7 +225,8 @@ QImage SkinPainter::Frame() {
 QImage SkinPainter::Bar() {
     QImage image = Blank(64, 32);
     QPainter painter(&image);
-    painter.fillRect(image.rect(), Vertical(QRectF(image.rect()), QColor(0x17, 0x4a, 0x75), QColor(0x0a, 0x29, 0x47)));
+    painter.fillRect(image.rect(),
+                     Vertical(QRectF(image.rect()), QColor(0x17, 0x4a, 0x75), QColor(0x0a, 0x29, 0x47)));
     painter.fillRect(QRect(0, 0, 64, 1), QColor(0x3c, 0x7c, 0xab));
     painter.fillRect(QRect(0, 31, 64, 1), QColor(0x03, 0x12, 0x24));
     return image;
@@ -229,12 +234,16 @@ QImage SkinPainter::Bar() {
 
 QImage SkinPainter::DialogFrame() {
     // Read by the windows in parts: title band rows 0-24, tab column 0-115, the content
-    // colour at (116, 50), right border 118-122, bottom border rows 50-56.
+    // colour at (116, 50), right border 118-122, bottom border rows 50-56. The windows draw
+    // their title at y 10; its glyphs fill rows 9 to 20, so the lit strip of the band runs
+    // from row 4 under a dark top edge, and the title stands in its middle.
     QImage image = Blank(123, 57);
     QPainter painter(&image);
     painter.fillRect(image.rect(), kPanel);
-    painter.fillRect(QRect(0, 0, 123, 25), Vertical(QRectF(0, 0, 123, 25), kNavyTitle, kCyan));
-    painter.fillRect(QRect(0, 0, 123, 1), QColor(0x3f, 0xa9, 0xd6));
+    painter.fillRect(QRect(0, 0, 123, 4),
+                     Vertical(QRectF(0, 0, 123, 4), QColor(0x01, 0x0b, 0x18), kNavyDeep));
+    painter.fillRect(QRect(0, 4, 123, 21), Vertical(QRectF(0, 4, 123, 21), kNavyTitle, kCyan));
+    painter.fillRect(QRect(0, 4, 123, 1), QColor(0x3f, 0xa9, 0xd6));
     painter.fillRect(QRect(0, 24, 123, 1), QColor(0x02, 0x2a, 0x47));
     painter.fillRect(QRect(0, 25, 116, 32), kPanelDark);
     painter.fillRect(QRect(115, 25, 1, 32), kOutline);
@@ -254,7 +263,8 @@ QImage SkinPainter::Progress() {
     QImage image = Blank(10, 14);
     QPainter painter(&image);
     const QColor outline(0x02, 0x10, 0x21);
-    painter.fillRect(QRect(1, 0, 8, 14), Vertical(QRectF(0, 0, 10, 14), QColor(0x05, 0x16, 0x29), QColor(0x10, 0x31, 0x50)));
+    painter.fillRect(QRect(1, 0, 8, 14),
+                     Vertical(QRectF(0, 0, 10, 14), QColor(0x05, 0x16, 0x29), QColor(0x10, 0x31, 0x50)));
     painter.fillRect(QRect(1, 0, 8, 1), outline);
     painter.fillRect(QRect(1, 13, 8, 1), QColor(0x2b, 0x5f, 0x85));
     painter.fillRect(QRect(0, 1, 1, 12), outline);
@@ -383,9 +393,10 @@ QImage SkinPainter::FolderIcon() {
 QImage SkinPainter::CheckBox() {
     return Faces({16, 16}, [](QPainter& painter, const QRect& rect, Face face) {
         const QRectF box = QRectF(rect).adjusted(1.5, 1.5, -1.5, -1.5);
-        static const QColor fills[] = {QColor(0x0a, 0x25, 0x40), QColor(0x12, 0x3b, 0x60), QColor(0x06, 0x6e, 0x98),
-                                       QColor(0x08, 0x9c, 0xcc)};
-        static const QColor borders[] = {QColor(0x5f, 0x8f, 0xb3), kCyanBright, kCyan, QColor(0x8a, 0xde, 0xf8)};
+        static const QColor fills[] = {QColor(0x0a, 0x25, 0x40), QColor(0x12, 0x3b, 0x60),
+                                       QColor(0x06, 0x6e, 0x98), QColor(0x08, 0x9c, 0xcc)};
+        static const QColor borders[] = {QColor(0x5f, 0x8f, 0xb3), kCyanBright, kCyan,
+                                         QColor(0x8a, 0xde, 0xf8)};
         const int i = static_cast<int>(face);
         painter.setPen(QPen(borders[i], 1));
         painter.setBrush(Vertical(box, fills[i].lighter(120), fills[i]));
@@ -395,8 +406,8 @@ QImage SkinPainter::CheckBox() {
             tick.moveTo(box.left() + 2.5, box.center().y() + 0.2);
             tick.lineTo(box.left() + 5.2, box.bottom() - 2.6);
             tick.lineTo(box.right() - 2.2, box.top() + 2.8);
-            painter.setPen(QPen(face == Face::Chosen ? kWhite : Alpha(kWhite, 150), 1.9, Qt::SolidLine, Qt::RoundCap,
-                                Qt::RoundJoin));
+            painter.setPen(QPen(face == Face::Chosen ? kWhite : Alpha(kWhite, 150), 1.9, Qt::SolidLine,
+                                Qt::RoundCap, Qt::RoundJoin));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(tick);
         }
@@ -456,8 +467,12 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     });
     pictures[307] = Faces({100, 28}, [](QPainter& p, const QRect& r, Face f) {
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor top = f == Face::Hover ? QColor(0x39, 0xc8, 0xf2) : f == Face::Pressed ? QColor(0x03, 0x62, 0x8c) : QColor(0x14, 0xad, 0xdd);
-        const QColor bottom = f == Face::Hover ? QColor(0x08, 0x8c, 0xbe) : f == Face::Pressed ? QColor(0x06, 0x86, 0xb6) : QColor(0x03, 0x74, 0xa3);
+        const QColor top = f == Face::Hover     ? QColor(0x39, 0xc8, 0xf2)
+                           : f == Face::Pressed ? QColor(0x03, 0x62, 0x8c)
+                                                : QColor(0x14, 0xad, 0xdd);
+        const QColor bottom = f == Face::Hover     ? QColor(0x08, 0x8c, 0xbe)
+                              : f == Face::Pressed ? QColor(0x06, 0x86, 0xb6)
+                                                   : QColor(0x03, 0x74, 0xa3);
         p.setPen(QPen(f == Face::Hover ? QColor(0xa6, 0xe9, 0xfb) : QColor(0x02, 0x4a, 0x6e), 1));
         p.setBrush(Vertical(box, top, bottom));
         p.drawRoundedRect(box, 5, 5);
@@ -469,20 +484,21 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     pictures[308] = CellFrame(false);
     pictures[309] = CellFrame(true);
     auto caption = [](bool danger, std::function<void(QPainter&, const QRectF&)> glyph) {
-        return [danger, glyph](QPainter& p, const QRect& r, Face f) { CaptionButton(p, r, f, danger, glyph); };
+        return
+            [danger, glyph](QPainter& p, const QRect& r, Face f) { CaptionButton(p, r, f, danger, glyph); };
     };
     pictures[311] = Faces({38, 20}, caption(true, [](QPainter& p, const QRectF& r) {
-        const QPointF c = r.center();
-        p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
-        p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
-    }));
+                              const QPointF c = r.center();
+                              p.drawLine(c + QPointF(-4, -4), c + QPointF(4, 4));
+                              p.drawLine(c + QPointF(-4, 4), c + QPointF(4, -4));
+                          }));
     pictures[312] = Faces({27, 20}, caption(false, [](QPainter& p, const QRectF& r) {
-        p.drawRect(QRectF(r.center() + QPointF(-4.5, -4), QSizeF(9, 8)));
-        p.drawLine(r.center() + QPointF(-4.5, -2.6), r.center() + QPointF(4.5, -2.6));
-    }));
+                              p.drawRect(QRectF(r.center() + QPointF(-4.5, -4), QSizeF(9, 8)));
+                              p.drawLine(r.center() + QPointF(-4.5, -2.6), r.center() + QPointF(4.5, -2.6));
+                          }));
     pictures[313] = Faces({27, 20}, caption(false, [](QPainter& p, const QRectF& r) {
-        p.drawLine(r.center() + QPointF(-4.5, 3.5), r.center() + QPointF(4.5, 3.5));
-    }));
+                              p.drawLine(r.center() + QPointF(-4.5, 3.5), r.center() + QPointF(4.5, 3.5));
+                          }));
     pictures[314] = Faces({20, 20}, [](QPainter& p, const QRect& r, Face f) {
         GlyphButton(p, r, f, [](QPainter& g, const QRectF& c, const QColor& color) {
             g.setPen(QPen(color, 2.2, Qt::SolidLine, Qt::FlatCap));
@@ -500,10 +516,12 @@ std::map<int, QImage> SkinPainter::Pictures() const {
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, 0);
         if (f == Face::Chosen || f == Face::Pressed) {
             p.setPen(QPen(QColor(0x7a, 0xd6, 0xf5), 1));
-            p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xae, 0xde) : QColor(0x06, 0x6c, 0x98), kCyan.darker(130)));
+            p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xae, 0xde) : QColor(0x06, 0x6c, 0x98),
+                                kCyan.darker(130)));
         } else {
             p.setPen(QPen(f == Face::Hover ? Alpha(kCyanBright, 200) : Alpha(kWhite, 40), 1));
-            p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 60 : 20), Alpha(kWhite, f == Face::Hover ? 20 : 4)));
+            p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 60 : 20),
+                                Alpha(kWhite, f == Face::Hover ? 20 : 4)));
         }
         p.drawPath(TabPath(box, 6));
     });
@@ -528,7 +546,8 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     pictures[320] = Bar();
     pictures[321] = Faces({24, 23}, [](QPainter& p, const QRect& r, Face f) { PaleButtonFace(p, r, f, 4); });
     pictures[322] = Progress();
-    pictures[324] = Faces({44, 24}, [](QPainter& p, const QRect& r, Face f) {
+    // 40 wide: drawn 255 pixels into the right panel's 296, it ends inside the panel.
+    pictures[324] = Faces({40, 24}, [](QPainter& p, const QRect& r, Face f) {
         ButtonFace(p, r, f == Face::Chosen ? Face::Hover : f, 5);
         const QPointF c = QRectF(r).center();
         p.setPen(QPen(kWhite, 2, Qt::SolidLine, Qt::RoundCap));
@@ -550,9 +569,16 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     pictures[331] = Faces({100, 30}, [](QPainter& p, const QRect& r, Face f) {
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool lit = f == Face::Chosen || f == Face::Pressed;
-        p.setPen(QPen(lit ? QColor(0x7a, 0xd6, 0xf5) : f == Face::Hover ? Alpha(kCyanBright, 170) : Alpha(kWhite, 28), 1));
-        if (lit) p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xa6, 0xd6) : QColor(0x05, 0x5f, 0x88), QColor(0x05, 0x6f, 0x9c)));
-        else p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 48 : 14), Alpha(kWhite, f == Face::Hover ? 20 : 4)));
+        p.setPen(QPen(lit                ? QColor(0x7a, 0xd6, 0xf5)
+                      : f == Face::Hover ? Alpha(kCyanBright, 170)
+                                         : Alpha(kWhite, 28),
+                      1));
+        if (lit)
+            p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xa6, 0xd6) : QColor(0x05, 0x5f, 0x88),
+                                QColor(0x05, 0x6f, 0x9c)));
+        else
+            p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 48 : 14),
+                                Alpha(kWhite, f == Face::Hover ? 20 : 4)));
         p.drawRoundedRect(box, 5, 5);
     });
     pictures[332] = Faces({106, 30}, [](QPainter& p, const QRect& r, Face f) {
@@ -569,7 +595,8 @@ std::map<int, QImage> SkinPainter::Pictures() const {
         p.drawRoundedRect(box, 4, 4);
         if (lit) p.fillRect(QRectF(box.left() + 1, box.top() + 4, 3, box.height() - 8), kWhite);
     });
-    pictures[333] = Faces({80, 20}, [](QPainter& p, const QRect& r, Face f) {
+    // 60 wide: the list pane puts it 65 pixels from its right edge.
+    pictures[333] = Faces({60, 20}, [](QPainter& p, const QRect& r, Face f) {
         ButtonFace(p, r, f == Face::Rest ? Face::Chosen : f, 4);
     });
     return pictures;
