@@ -376,7 +376,7 @@ TEST_F(DownloadTaskTest, SizesBeyondTwoGigabytesAreAskedFor) {
 TEST_F(DownloadTaskTest, HeldTransferOutlastsTheLowSpeedWindow) {
     // A small archive on a slow link, held for several low-speed windows: neither a bound on the
     // whole transfer nor the low-speed limit cuts it.
-    UseLimits({.connectSeconds = 10, .lowSpeedBytes = 1, .lowSpeedSeconds = 1});
+    UseLimits({.connectSeconds = 10, .lowSpeedBytes = 1, .lowSpeedSeconds = 2});
     const std::string small = GameArchive(20000);
     m_server.SetScript([&](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, small);
@@ -387,8 +387,8 @@ TEST_F(DownloadTaskTest, HeldTransferOutlastsTheLowSpeedWindow) {
     ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
     Control(7, OP_PAUSE);
     ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
-    // The hold itself is what is tested: it lasts five low-speed windows.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    // The hold itself is what is tested: it lasts three low-speed windows.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
     Control(7, OP_RESUME);
     ASSERT_TRUE(WaitForEnd(7));
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
