@@ -1,8 +1,9 @@
 #include "CUnzipper.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
-#include <optional>
+#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <unzip.h>
 
 #include "client/core/RelativePathInside.h"
+#include "client/core/ZipReadStream.h"
+#include "platform/DiskSpace.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 
@@ -28,6 +31,9 @@ unzFile Zip(void* handle) {
 
 std::wstring DecodeName(const char* bytes, size_t size, unsigned flags) {
     std::string_view text(bytes, size);
+    // Plain ASCII reads the same in both encodings and needs no converter (most names are).
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::wstring(text.begin(), text.end());
     return (flags & kUtf8NameFlag) ? TextCodec::Utf8ToWide(text) : TextCodec::GbkToWide(text);
 }
 
@@ -36,12 +42,34 @@ std::optional<mode_t> UnixMode(const ZipEntryInfo& info) {
     return static_cast<mode_t>(info.externalAttributes >> 16);
 }
 
-int CreateOutputFile(const std::filesystem::path& path) {
+int CreateOutputFile(int folderFd, const std::string& name) {
     const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(path.c_str(), flags, 0666);
+    int fd = openat(folderFd, name.c_str(), flags, 0666);
     // A symbolic link standing at the entry's place is replaced, never written through.
-    if (fd < 0 && errno == ELOOP && unlink(path.c_str()) == 0) fd = open(path.c_str(), flags, 0666);
+    if (fd < 0 && errno == ELOOP && unlinkat(folderFd, name.c_str(), 0) == 0)
+        fd = openat(folderFd, name.c_str(), flags, 0666);
     return fd;
+}
+
+// The folder of that name inside another, made when missing; a symbolic link is never followed.
+int OpenSubfolder(int parentFd, const char* name, bool& made) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(parentFd, name, flags);
+    if (fd < 0 && errno == ENOENT) {
+        made = mkdirat(parentFd, name, 0777) == 0;
+        if (made || errno == EEXIST) fd = openat(parentFd, name, flags);
+    }
+    return fd;
+}
+
+// The free space where the folder is or will be made: at its nearest existing parent.
+std::optional<std::uint64_t> FreeSpaceFor(std::filesystem::path folder) {
+    std::error_code error;
+    while (!folder.empty() && !std::filesystem::exists(folder, error)) {
+        if (!folder.has_relative_path()) break;
+        folder = folder.parent_path();
+    }
+    return DiskSpace::FreeBytes(folder);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -74,7 +102,8 @@ CUnzipper::~CUnzipper() {
 
 bool CUnzipper::OpenZip(const std::wstring& path) {
     CloseZip();
-    m_zip = unzOpen64(Files::FromWide(path).c_str());
+    zlib_filefunc64_def functions = ZipReadStream::Functions();
+    m_zip = unzOpen2_64(Files::FromWide(path).c_str(), &functions);
     if (!m_zip) return false;
     std::filesystem::path withoutExtension = Files::FromWide(path);
     withoutExtension.replace_extension();
@@ -83,6 +112,7 @@ bool CUnzipper::OpenZip(const std::wstring& path) {
 }
 
 void CUnzipper::CloseZip() {
+    CloseFolders();
     if (!m_zip) return;
     unzCloseCurrentFile(Zip(m_zip));
     unzClose(Zip(m_zip));
@@ -133,8 +163,8 @@ bool CUnzipper::GetEntryInfo(ZipEntryInfo& info) {
 
 bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     if (!m_zip) return false;
-    std::filesystem::path target = Files::FromWide(folder.empty() ? m_defaultFolder : folder);
-    if (!MakeFolder(target)) return false;
+    const std::wstring& target = folder.empty() ? m_defaultFolder : folder;
+    if (FolderInside(target, {}) < 0) return false;
     ZipEntryInfo info;
     if (!GetEntryInfo(info) || info.nameTooLong) return false;
     std::optional<std::filesystem::path> relative = RelativePathInside(info.name);
@@ -144,52 +174,145 @@ bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     // Folders come into being as the parents of files.
     if (info.isFolder) return true;
     if (relative->empty()) return false;
-    std::filesystem::path path = target / *relative;
-    if (!MakeParentFolder(path)) return false;
-    if (!CopyCurrentEntry(path, info)) {
-        unlink(path.c_str());
+    const int folderFd = FolderInside(target, relative->parent_path());
+    if (folderFd < 0) return false;
+    const std::string name = relative->filename().string();
+    if (!CopyCurrentEntry(folderFd, name, info)) {
+        unlinkat(folderFd, name.c_str(), 0);
         return false;
     }
-    StampFileTime(path, info.dosDateTime);
+    if (m_walk) m_walk->files.push_back(std::move(*relative));
     return true;
 }
 
-bool CUnzipper::CopyCurrentEntry(const std::filesystem::path& path, const ZipEntryInfo& info) {
-    int fd = CreateOutputFile(path);
-    if (fd < 0) return false;
-    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) {
-        close(fd);
+bool CUnzipper::ReadCurrentEntry(const ZipEntryInfo& info,
+                                 const std::function<bool(const char*, size_t)>& sink) {
+    if (unzOpenCurrentFile(Zip(m_zip)) != UNZ_OK) return false;
+    if (m_walk && !Admit(*m_walk, info)) {
+        unzCloseCurrentFile(Zip(m_zip));
         return false;
     }
     m_buffer.resize(kCopyBufferSize);
-    bool ok = true;
-    while (!StopRequested()) {
-        int n = unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
-        if (n == 0) break;
-        if (n < 0 || !WriteAll(fd, m_buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
+    int n = 0;
+    do {
+        n = unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
+        if (n > 0 && !sink(m_buffer.data(), static_cast<size_t>(n))) break;
+    } while (n > 0 && !StopRequested());
+    // Closing the entry gives minizip's verdict on the CRC of everything read.
+    const bool checked = unzCloseCurrentFile(Zip(m_zip)) == UNZ_OK;
+    return n == 0 && checked;
+}
+
+bool CUnzipper::Admit(Walk& walk, const ZipEntryInfo& info) {
+    const std::uint64_t start = unzGetCurrentFileZStreamPos64(Zip(m_zip));
+    const std::uint64_t end = start + info.compressedSize;
+    // Entries that share stored bytes would inflate the same data again and again.
+    const auto next = walk.extents.lower_bound(start);
+    const bool overlaps = (next != walk.extents.end() && (next->first < end || next->first == start)) ||
+                          (next != walk.extents.begin() && std::prev(next)->second > start);
+    if (overlaps || (walk.room && info.uncompressedSize > *walk.room)) {
+        walk.refused = true;
+        return false;
     }
-    if (StopRequested()) ok = false;
+    if (walk.room) *walk.room -= info.uncompressedSize;
+    walk.extents.emplace(start, end);
+    return true;
+}
+
+bool CUnzipper::CopyCurrentEntry(int folderFd, const std::string& name, const ZipEntryInfo& info) {
+    int fd = CreateOutputFile(folderFd, name);
+    if (fd < 0) return false;
+    bool ok =
+        ReadCurrentEntry(info, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); });
     std::optional<mode_t> mode = UnixMode(info);
     if (ok && mode && (*mode & S_IXUSR)) ok = MarkExecutable(fd);
-    ok = (close(fd) == 0) && ok;
-    // Closing the entry gives minizip's verdict on the CRC of everything read.
-    ok = (unzCloseCurrentFile(Zip(m_zip)) == UNZ_OK) && ok;
-    return ok;
+    if (ok) StampFileTime(fd, info.dosDateTime);
+    return (close(fd) == 0) && ok;
 }
 
 bool CUnzipper::ExtractAll(const std::wstring& folder) {
-    if (!m_zip || folder.empty() || !MakeFolder(Files::FromWide(folder))) return false;
+    if (!m_zip || folder.empty()) return false;
     unz_global_info64 global{};
-    if (unzGetGlobalInfo64(Zip(m_zip), &global) != UNZ_OK || global.number_entry == 0 || !FirstEntry())
-        return false;
+    if (unzGetGlobalInfo64(Zip(m_zip), &global) != UNZ_OK || global.number_entry == 0) return false;
+    const std::filesystem::path target = Files::FromWide(folder);
+    Walk walk;
+    walk.room = m_freeSpace ? m_freeSpace : FreeSpaceFor(target);
+    if (!walk.room) return false;
+    std::error_code error;
+    const bool targetExisted = std::filesystem::exists(target, error);
+    if (!MakeFolder(target) || !FirstEntry()) return false;
+    m_walk = &walk;
+    bool extracted = true;
     do {
-        if (!ExtractEntry(folder)) return false;
-    } while (NextEntry());
+        extracted = ExtractEntry(folder);
+    } while (extracted && NextEntry());
+    m_walk = nullptr;
+    if (walk.refused) {
+        RemoveWritten(walk, target, targetExisted);
+        return false;
+    }
     // Only the end of the list completes the extraction; a damaged directory does not.
-    return m_lastStep == UNZ_END_OF_LIST_OF_FILE;
+    return extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE;
+}
+
+void CUnzipper::RemoveWritten(const Walk& walk, const std::filesystem::path& target, bool targetExisted) {
+    std::error_code error;
+    for (const std::filesystem::path& file : walk.files) std::filesystem::remove(target / file, error);
+    // Innermost first; a folder that holds anything else stays.
+    for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend(); ++folder)
+        std::filesystem::remove(target / *folder, error);
+    CloseFolders();
+    if (!targetExisted) std::filesystem::remove(target, error);
+}
+
+bool CUnzipper::TestArchive() {
+    if (!m_zip || !FirstEntry()) return false;
+    Walk walk;
+    m_walk = &walk;
+    bool whole = true;
+    do {
+        ZipEntryInfo info;
+        whole = GetEntryInfo(info) && ReadCurrentEntry(info, [](const char*, size_t) { return true; });
+    } while (whole && NextEntry());
+    m_walk = nullptr;
+    return whole && m_lastStep == UNZ_END_OF_LIST_OF_FILE;
+}
+
+int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::path& relative) {
+    if (m_targetFd < 0 || target != m_targetPath) {
+        CloseFolders();
+        const std::filesystem::path path = Files::FromWide(target);
+        if (!MakeFolder(path)) return -1;
+        m_targetFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_targetFd < 0) return -1;
+        m_targetPath = target;
+    }
+    if (relative.empty()) return m_targetFd;
+    if (m_folderFd >= 0 && relative.native() == m_folderPath.native()) return m_folderFd;
+    if (m_folderFd >= 0) close(m_folderFd);
+    m_folderFd = -1;
+    int fd = m_targetFd;
+    std::filesystem::path walked;
+    for (const std::filesystem::path& part : relative) {
+        bool made = false;
+        const int next = OpenSubfolder(fd, part.c_str(), made);
+        if (fd != m_targetFd) close(fd);
+        if (next < 0) return -1;
+        fd = next;
+        walked /= part;
+        if (made && m_walk) m_walk->folders.push_back(walked);
+    }
+    m_folderFd = fd;
+    m_folderPath = relative;
+    return fd;
+}
+
+void CUnzipper::CloseFolders() {
+    if (m_folderFd >= 0) close(m_folderFd);
+    if (m_targetFd >= 0) close(m_targetFd);
+    m_folderFd = m_targetFd = -1;
+    m_targetPath.clear();
+    m_folderPath.clear();
 }
 
 bool CUnzipper::MakeFolder(const std::filesystem::path& path) {
@@ -200,23 +323,26 @@ bool CUnzipper::MakeFolder(const std::filesystem::path& path) {
     return !error;
 }
 
-bool CUnzipper::MakeParentFolder(const std::filesystem::path& path) {
-    return path.has_parent_path() && MakeFolder(path.parent_path());
-}
-
-bool CUnzipper::StampFileTime(const std::filesystem::path& path, std::uint32_t dosDateTime) {
-    const unsigned date = dosDateTime >> 16;
+bool CUnzipper::StampFileTime(int fd, std::uint32_t dosDateTime) {
+    // The local hour is turned into a time once for all the entries stamped within it: mktime
+    // asks for the time zone's file on every call.
+    thread_local std::uint32_t cachedHour = 0;
+    thread_local std::time_t cachedHourStart = -1;
+    const std::uint32_t hour = dosDateTime >> 11;
+    if (hour != cachedHour || cachedHourStart == static_cast<std::time_t>(-1)) {
+        const unsigned date = dosDateTime >> 16;
+        std::tm local{};
+        local.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
+        local.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
+        local.tm_mday = static_cast<int>(date & 0x1F);
+        local.tm_hour = static_cast<int>((dosDateTime & 0xFFFF) >> 11);
+        local.tm_isdst = -1;
+        cachedHour = hour;
+        cachedHourStart = std::mktime(&local);
+        if (cachedHourStart == static_cast<std::time_t>(-1)) return false;
+    }
     const unsigned time = dosDateTime & 0xFFFF;
-    std::tm local{};
-    local.tm_year = static_cast<int>((date >> 9) + 1980 - 1900);
-    local.tm_mon = static_cast<int>(((date >> 5) & 0x0F)) - 1;
-    local.tm_mday = static_cast<int>(date & 0x1F);
-    local.tm_hour = static_cast<int>(time >> 11);
-    local.tm_min = static_cast<int>((time >> 5) & 0x3F);
-    local.tm_sec = static_cast<int>((time & 0x1F) * 2);
-    local.tm_isdst = -1;
-    std::time_t stamp = std::mktime(&local);
-    if (stamp == static_cast<std::time_t>(-1)) return false;
+    const std::time_t stamp = cachedHourStart + ((time >> 5) & 0x3F) * 60 + (time & 0x1F) * 2;
     struct timespec times[2] = {{0, UTIME_OMIT}, {stamp, 0}};
-    return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    return futimens(fd, times) == 0;
 }

@@ -3,6 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,24 +29,52 @@ class CUnzipper {
     bool GetEntryInfo(ZipEntryInfo& info);
 
     // Writes the current entry below the folder (the archive's path without its extension when
-    // none is given). Refuses names that leave the folder, that did not fit the name buffer, and
-    // symbolic links; a damaged entry or a wrong CRC fails and leaves no file behind.
+    // none is given). Refuses names that leave the folder, that did not fit the name buffer, that
+    // lead through a symbolic link inside the folder, and symbolic links themselves; a damaged
+    // entry or a wrong CRC fails and leaves no file behind.
     bool ExtractEntry(const std::wstring& folder = {});
     // Writes every entry in archive order; stops at the first failure. An archive without
-    // entries fails.
+    // entries fails. An entry that shares stored bytes with one before it, or that would not fit
+    // the free space of the folder's file system, stops the extraction before it is written,
+    // and what was written before it is removed again.
     bool ExtractAll(const std::wstring& folder);
-    // While the flag is set, extraction stops between blocks and fails (a download being
-    // stopped does not wait for the rest of a large archive).
+    // Whether the archive is whole: its directory reads to the end, no two entries share stored
+    // bytes, and every entry inflates to its size with the CRC it names. Nothing is written.
+    bool TestArchive();
+    // While the flag is set, extraction and testing stop between blocks and fail (a download
+    // being stopped does not wait for the rest of a large archive).
     void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
+    // The bytes extraction may write; unset, the free space of the folder's file system.
+    void SetFreeSpace(std::uint64_t bytes) { m_freeSpace = bytes; }
 
     // Creates the folder and its missing parents; false when something else stands in the way.
     static bool MakeFolder(const std::filesystem::path& path);
-    static bool MakeParentFolder(const std::filesystem::path& path);
-    // Gives the file the entry's date as its modification time (read as local time).
-    static bool StampFileTime(const std::filesystem::path& path, std::uint32_t dosDateTime);
+    // Gives the open file the entry's date as its modification time (read as local time).
+    static bool StampFileTime(int fd, std::uint32_t dosDateTime);
 
   private:
-    bool CopyCurrentEntry(const std::filesystem::path& path, const ZipEntryInfo& info);
+    // One walk over the entries (ExtractAll, TestArchive): what it has read and written so far.
+    struct Walk {
+        std::map<std::uint64_t, std::uint64_t> extents;  // stored bytes read, from start to end
+        std::optional<std::uint64_t> room;               // bytes it may still write; unset: no bound
+        std::vector<std::filesystem::path> files;        // written, below the target
+        std::vector<std::filesystem::path> folders;      // made, below the target, outermost first
+        bool refused = false;                            // entries sharing their bytes, or no room
+    };
+
+    // Inflates the current entry into the sink block by block; true when the sink took every
+    // block and the entry's CRC held.
+    bool ReadCurrentEntry(const ZipEntryInfo& info, const std::function<bool(const char*, size_t)>& sink);
+    // Takes the open entry's stored bytes and declared size on the walk; false, and the walk
+    // refused, when they overlap bytes read before or exceed the room left.
+    bool Admit(Walk& walk, const ZipEntryInfo& info);
+    // An archive refused halfway leaves nothing of it behind.
+    void RemoveWritten(const Walk& walk, const std::filesystem::path& target, bool targetExisted);
+    bool CopyCurrentEntry(int folderFd, const std::string& name, const ZipEntryInfo& info);
+    // The folder below the target, made where missing, without following a symbolic link at any
+    // of its parts; -1 when it cannot be had. The descriptor stays open for the next entry.
+    int FolderInside(const std::wstring& target, const std::filesystem::path& relative);
+    void CloseFolders();
     bool StopRequested() const { return m_stop && m_stop->load(); }
 
     void* m_zip = nullptr;
@@ -51,4 +82,11 @@ class CUnzipper {
     std::wstring m_defaultFolder;
     std::vector<char> m_buffer;
     const std::atomic<bool>* m_stop = nullptr;
+    std::optional<std::uint64_t> m_freeSpace;
+    Walk* m_walk = nullptr;  // the walk under way
+    // The target folder and the last folder below it that an entry went to, kept open.
+    std::wstring m_targetPath;
+    int m_targetFd = -1;
+    std::filesystem::path m_folderPath;
+    int m_folderFd = -1;
 };

@@ -1,6 +1,6 @@
 #include "DownControlThread.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cwctype>
 
 #include "client/core/ClientTables.h"
@@ -20,6 +20,7 @@ struct SizeUnit {
 };
 constexpr SizeUnit kUnits[] = {{L'k', 1024.0}, {L'm', 1024.0 * 1024}, {L'g', 1024.0 * 1024 * 1024}};
 
+// Nothing readable, or a number beyond what a float holds (a 45-digit text, "0.000...01"), is 0.
 float LeadingDecimal(std::wstring_view text) {
     size_t at = 0;
     while (at < text.size() && std::iswspace(text[at])) ++at;
@@ -36,17 +37,13 @@ float LeadingDecimal(std::wstring_view text) {
             break;
         }
     }
-    return number.empty() || number == "." ? 0.0f : std::stof(number);
+    float value = 0.0f;
+    return std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc() ? value
+                                                                                                  : 0.0f;
 }
 
 std::int64_t Percent(std::int64_t done, std::int64_t total) {
     return done * 100 / total;
-}
-
-// A download that started again from empty has done below last; its speed is then 0.
-LPARAM ProgressParam(std::int64_t percent, std::int64_t kilobytes) {
-    kilobytes = std::max<std::int64_t>(kilobytes, 0);
-    return static_cast<LPARAM>(MakeParam(static_cast<unsigned>(percent), static_cast<unsigned>(kilobytes)));
 }
 
 }  // namespace
@@ -65,8 +62,9 @@ double ParseSizeText(const std::string& sizeText) {
     return 0.0;
 }
 
-DownControlThread::DownControlThread(WindowHandle notifyWindow, const ClientTables& tables)
-    : m_hNotifyWnd(notifyWindow), m_tables(tables) {
+DownControlThread::DownControlThread(WindowHandle notifyWindow, const ClientTables& tables,
+                                     TransferLimits limits)
+    : m_hNotifyWnd(notifyWindow), m_tables(tables), m_limits(limits) {
     OnMessage(WM_DOWNLOAD_CONTROL, [this](WPARAM w, LPARAM l) { OnDownloadControl(w, l); });
     OnMessage(WM_REPORT_PROGRESS, [this](WPARAM w, LPARAM l) { OnReportProgress(w, l); });
     OnMessage(WM_REPORT_PROGRESS_TO, [this](WPARAM w, LPARAM l) { OnReportProgressTo(w, l); });
@@ -87,7 +85,7 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
     if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
     const double bytes = ParseSizeText(sizeText);
     if (!HasFreeSpace(bytes)) return kNoSpace;
-    auto task = std::make_unique<DownloadTask>(m_tables.m_strProgramFolder);
+    auto task = std::make_unique<DownloadTask>(m_tables.m_strProgramFolder, m_limits);
     task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, static_cast<std::int64_t>(bytes), 0);
     m_taskMap.emplace(gameId, std::move(task));
     PostCount();
@@ -96,6 +94,8 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
 
 void DownControlThread::StopAll() {
     std::lock_guard lock(m_taskLock);
+    // Every worker is asked first, so that they wind down together rather than one after another.
+    for (auto& [id, task] : m_taskMap) task->RequestStop();
     for (auto& [id, task] : m_taskMap) task->Stop();
     m_taskMap.clear();
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "client/core/TransferLimits.h"
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
 
@@ -20,8 +21,9 @@ class DownControlThread : public MessageThread {
   public:
     enum AddResult { kAdded = 0, kLimitReached = 1, kNoSpace = 2 };
 
-    // The tables give the download limit and the program folder at the moment they are needed.
-    DownControlThread(WindowHandle notifyWindow, const ClientTables& tables);
+    // The tables give the download limit and the program folder at the moment they are needed;
+    // the limits bound every transfer's connecting and stalling.
+    DownControlThread(WindowHandle notifyWindow, const ClientTables& tables, TransferLimits limits = {});
     ~DownControlThread() override;
 
     // Queues, starts or resumes a game's download; see AddResult. The archive path is narrow
@@ -42,9 +44,11 @@ class DownControlThread : public MessageThread {
 
     WindowHandle m_hNotifyWnd;
     const ClientTables& m_tables;
+    TransferLimits m_limits;
     std::map<int, std::unique_ptr<DownloadTask>> m_taskMap;
     mutable std::mutex m_taskLock;
 };
 
-// The byte count a size text names ("12.5M", "512k", "2g"); 0 without a unit letter.
+// The byte count a size text names ("12.5M", "512k", "2g"); 0 without a unit letter or without a
+// readable number in range. Never throws: the text comes from the day's list.
 double ParseSizeText(const std::string& sizeText);

@@ -34,6 +34,10 @@ bool ReadWriteMarker(std::string& value, const std::string& markerPath, MarkerMo
     return true;
 }
 
+std::string ArchiveMarker(const std::string& validator, std::int64_t size) {
+    return std::to_string(size) + " " + validator;
+}
+
 bool DeleteFileNarrow(const std::string& path) {
     std::error_code error;
     return std::filesystem::remove(Files::FromGbk(path), error);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/Message.h"
 
 // The download protocol between the main window, the download control thread and the
@@ -48,3 +51,12 @@ enum DownloadOperation : unsigned {
 
 // lParam of an OP_REMOVE whose download failed or was cancelled.
 constexpr LPARAM OP_FAILED = 0x10000;
+
+// lParam of a game's WM_GAME_PROGRESS entry and of the total: (percent << 16) | kilobytes since
+// the last report. The kilobytes stop at the largest figure their 16 bits hold (more than 64 MB a
+// second, as on a gigabit link, would wrap to nonsense); a count that went back, as when a
+// download started again from empty, is 0.
+constexpr LPARAM ProgressParam(std::int64_t percent, std::int64_t kilobytes) {
+    kilobytes = std::clamp<std::int64_t>(kilobytes, 0, 0xFFFF);
+    return static_cast<LPARAM>(MakeParam(static_cast<unsigned>(percent), static_cast<unsigned>(kilobytes)));
+}

@@ -1,24 +1,23 @@
 #include "DownloadTask.h"
 
-#include <mutex>
 #include <system_error>
 
 #include <unistd.h>
 
 #include "client/core/CZipFile.h"
+#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/HttpParsing.h"
 #include "client/core/HttpText.h"
-#include "client/core/TransferLimits.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 
 namespace {
 
 constexpr long kHeadTimeoutSeconds = 5;
-// A transfer is given the time that this many bytes a second would take, plus a second.
-constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 constexpr long kReceiveBufferBytes = 256 * 1024;
+// How long a quiet transfer is left before the worker looks at it again; requests wake it sooner.
+constexpr int kPollMilliseconds = 1000;
 
 std::int64_t FileSize(const std::filesystem::path& path) {
     std::error_code error;
@@ -26,7 +25,7 @@ std::int64_t FileSize(const std::filesystem::path& path) {
     return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-// A transfer held when its perform ended would stay held into the next request.
+// A transfer held when its perform ends would stay held into the next request.
 void ReleaseHold(CURL* curl, bool& held) {
     if (held) curl_easy_pause(curl, CURLPAUSE_CONT);
     held = false;
@@ -34,15 +33,18 @@ void ReleaseHold(CURL* curl, bool& held) {
 
 }  // namespace
 
-DownloadTask::DownloadTask(std::wstring programFolder) : m_strProgramFolder(std::move(programFolder)) {
+DownloadTask::DownloadTask(std::wstring programFolder, TransferLimits limits)
+    : m_strProgramFolder(std::move(programFolder)), m_limits(limits) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_ALL); });
     m_pCurl = curl_easy_init();
+    m_pMulti = curl_multi_init();
 }
 
 DownloadTask::~DownloadTask() {
     Stop();
     if (m_pFile) std::fclose(m_pFile);
+    if (m_pMulti) curl_multi_cleanup(m_pMulti);
     if (m_pCurl) curl_easy_cleanup(m_pCurl);
 }
 
@@ -76,44 +78,162 @@ void DownloadTask::StartWorker() {
     m_worker = std::thread(DownloadThreadProc, this);
 }
 
+void DownloadTask::SetPaused(bool paused) {
+    {
+        std::lock_guard lock(m_requestLock);
+        m_paused = paused ? 1 : 0;
+        if (paused) m_pauseAsked = true;
+    }
+    Wake();
+}
+
+void DownloadTask::RequestStop() {
+    {
+        std::lock_guard lock(m_requestLock);
+        m_stopRequested = true;
+    }
+    Wake();
+}
+
 void DownloadTask::Stop() {
-    m_stopRequested = true;
+    RequestStop();
     if (m_worker.joinable()) m_worker.join();
+}
+
+void DownloadTask::Wake() {
+    m_requestChanged.notify_all();
+    if (m_pMulti) curl_multi_wakeup(m_pMulti);
 }
 
 void DownloadTask::Post(unsigned status) const {
     if (!StopRequested()) PostMessage(m_hNotifyWnd, WM_DOWNLOAD_STATUS, MakeParam(m_nGameId, status), 0);
 }
 
-bool DownloadTask::AcceptAnswer() {
-    long status = 0;
-    curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &status);
-    if (status == 206) {
-        // Only the bytes from where the file on disk ends may be appended.
-        curl_header* range = nullptr;
-        if (curl_easy_header(m_pCurl, "Content-Range", 0, CURLH_HEADER, -1, &range) != CURLHE_OK)
-            return false;
-        return ParseContentRangeStart(std::string("Content-Range:") + range->value + "\n") == m_rangeStart;
+bool DownloadTask::WaitWhilePaused() {
+    std::unique_lock lock(m_requestLock);
+    m_requestChanged.wait(lock, [this] { return StopRequested() || !IsPaused(); });
+    return !StopRequested();
+}
+
+void DownloadTask::Perform() {
+    if (curl_multi_add_handle(m_pMulti, m_pCurl) != CURLM_OK) return;
+    for (int running = 1; running && !StopRequested();) {
+        if (curl_multi_perform(m_pMulti, &running) != CURLM_OK) break;
+        if (running) curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
     }
-    if (status == 200) {
-        // The whole file: it starts again from empty.
-        if (!m_pFile || ftruncate(fileno(m_pFile), 0) != 0) return false;
-        m_done = 0;
-        return true;
+    ReleaseHold(m_pCurl, m_held);
+    curl_multi_remove_handle(m_pMulti, m_pCurl);
+}
+
+std::string DownloadTask::HeadRequest() {
+    std::string headers;
+    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, kHeadTimeoutSeconds);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &headers);
+    Perform();
+    return headers;
+}
+
+void DownloadTask::WriteMarker() const {
+    std::string marker = ArchiveMarker(m_validator, m_remote);
+    if (m_validator.empty() || !ReadWriteMarker(marker, m_markerPath, MarkerMode::Write))
+        DeleteFileNarrow(m_markerPath);
+}
+
+std::int64_t DownloadTask::OpenArchive(std::int64_t have) {
+    m_pFile = std::fopen(m_archive.c_str(), "ab");
+    std::string kept;
+    const bool sameVersion = have > 0 && have < m_remote && !m_validator.empty() &&
+                             ReadWriteMarker(kept, m_markerPath, MarkerMode::Read) &&
+                             kept == ArchiveMarker(m_validator, m_remote);
+    if (sameVersion) return have;
+    // Bytes of another version, or of a version the server cannot name, are never joined to
+    // these: the file starts again from empty, and only then is the new version named beside it.
+    const bool emptied = m_pFile && (have == 0 || ftruncate(fileno(m_pFile), 0) == 0);
+    if (emptied) {
+        WriteMarker();
+    } else {
+        if (m_pFile) std::fclose(m_pFile);
+        m_pFile = nullptr;
+        DeleteFileNarrow(m_markerPath);
+    }
+    return 0;
+}
+
+void DownloadTask::TransferFrom(std::int64_t have) {
+    m_rangeStart = have;
+    m_answer = Answer::Undecided;
+    m_answerHeaders.clear();
+    const std::string range = std::to_string(have) + "-" + std::to_string(m_remote);
+    // A server whose file has changed since the kept bytes answers with the whole new file.
+    curl_slist* ifRange = nullptr;
+    if (have > 0) ifRange = curl_slist_append(nullptr, ("If-Range: " + m_validator).c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, ifRange);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectAnswerHeader);
+    curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteToTaskFile);
+    curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, this);
+    // No bound on the whole transfer: a slow link is never cut while it moves, only the
+    // connect time-out and the low-speed limit apply.
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
+    Perform();
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(ifRange);
+    if (m_pFile) std::fflush(m_pFile);
+}
+
+bool DownloadTask::AcceptAnswer() {
+    switch (JudgeRangedAnswer(m_answerHeaders, m_rangeStart, m_remote)) {
+        case RangedAnswer::Append: {
+            // The bytes of the kept version only; a server that ignores If-Range shows itself by
+            // naming another version.
+            const std::string validator = ParseValidator(m_answerHeaders);
+            return m_rangeStart == 0 || validator.empty() || validator == m_validator;
+        }
+        case RangedAnswer::Restart:
+            // The whole file (a new version, or a server that ignores ranges): from empty again.
+            if (!m_pFile || ftruncate(fileno(m_pFile), 0) != 0) return false;
+            m_done = 0;
+            m_rangeStart = 0;
+            m_validator = ParseValidator(m_answerHeaders);
+            WriteMarker();
+            return true;
+        case RangedAnswer::Refuse:
+            break;
     }
     return false;
 }
 
-std::string HeadRequest(CURL* curl, const std::string& url) {
-    std::string headers;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HEADER, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kHeadTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &headers);
-    curl_easy_perform(curl);
-    return headers;
+void DownloadTask::Finish(bool unpack) {
+    CZipFile zip;
+    zip.SetStopFlag(&m_stopRequested);
+    bool intact = false;
+    if (zip.Open(TextCodec::GbkToWide(m_strArchivePath))) {
+        // A whole unpacking has checked every entry. One that fails for want of room or for a
+        // refused entry keeps an intact archive: the unzip thread unpacks it again when the game
+        // is run and its folder is not usable.
+        const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
+        intact = (unpack && zip.ExtractTo(gameFolder)) || zip.TestArchive();
+    }
+    if (StopRequested()) return;
+    m_paused = 1;
+    if (!intact) {
+        // Broken, or not the server's archive: the next attempt starts from empty.
+        DeleteFileNarrow(m_strArchivePath);
+        DeleteFileNarrow(m_markerPath);
+        return Post(DL_INCOMPLETE);
+    }
+    DeleteFileNarrow(m_markerPath);
+    Post(DL_COMPLETE);
 }
 
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {
@@ -129,9 +249,17 @@ size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {
     return bytes;
 }
 
+size_t CollectAnswerHeader(char* data, size_t size, size_t count, void* context) {
+    KeepLastAnswerHeader(static_cast<DownloadTask*>(context)->m_answerHeaders,
+                         std::string_view(data, size * count));
+    return size * count;
+}
+
 int PollTaskRequests(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* task = static_cast<DownloadTask*>(context);
     if (task->StopRequested()) return 1;
+    // The header request is never held: a pause given meanwhile holds the body transfer.
+    if (!task->m_holdAllowed) return 0;
     const bool paused = task->IsPaused();
     if (paused && !task->m_held) {
         curl_easy_pause(task->m_pCurl, CURLPAUSE_RECV);
@@ -143,68 +271,60 @@ int PollTaskRequests(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off
     return 0;
 }
 
-void DownloadThreadProc(DownloadTask* task) {
-    CURL* curl = task->m_pCurl;
-    if (!curl) return task->Post(DL_NO_HEADERS);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, PollTaskRequests);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, task);
-    TransferLimits().ApplyTo(curl);
+void DownloadTask::RunWorker() {
+    if (!m_pCurl || !m_pMulti) return Post(DL_NO_HEADERS);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, PollTaskRequests);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, this);
+    m_limits.ApplyTo(m_pCurl);
 
-    EscapeSpaces(task->m_strUrl);
-    task->Post(DL_STARTED);
-    const std::string header = HeadRequest(curl, task->m_strUrl);
-    ReleaseHold(curl, task->m_held);
-    if (task->StopRequested()) return;
-    if (header.empty()) return task->Post(DL_NO_HEADERS);
+    EscapeSpaces(m_strUrl);
+    Post(DL_STARTED);
+    const std::string header = HeadRequest();
+    if (StopRequested()) return;
+    if (header.empty()) return Post(DL_NO_HEADERS);
     // The length of an error page is not the archive's.
-    const std::int64_t remote = ParseStatusCode(header) == 200 ? ParseContentLength(header) : 0;
-    if (remote < 1) return task->Post(DL_BAD_LENGTH);
+    m_remote = ParseStatusCode(header) == 200 ? ParseContentLength(header) : 0;
+    if (m_remote < 1) return Post(DL_BAD_LENGTH);
+    m_validator = ParseValidator(header);
+    m_archive = Files::FromGbk(m_strArchivePath);
+    m_markerPath = MarkerPath(m_strArchivePath);
 
-    const std::filesystem::path archive = Files::FromGbk(task->m_strArchivePath);
-    std::int64_t have = FileSize(archive);
-    if (have == remote) {
-        task->m_paused = 1;
-        return task->Post(DL_COMPLETE);
+    std::int64_t have = FileSize(m_archive);
+    // Complete already: checked, not unpacked (the unzip thread unpacks it when the game is run).
+    if (have == m_remote) return Finish(false);
+    m_total = m_remote;
+    // A pause given during the header request holds the download before its transfer begins.
+    if (!WaitWhilePaused()) return;
+    have = OpenArchive(have);
+    m_done = have;
+    m_last = have;
+
+    Post(DL_TRANSFERRING);
+    m_holdAllowed = true;
+    for (;;) {
+        TransferFrom(have);
+        if (StopRequested()) break;
+        have = FileSize(m_archive);
+        const bool heldByUser = m_pauseAsked.exchange(false) || IsPaused();
+        if (have == m_remote || m_answer == Answer::Refused || !heldByUser) break;
+        // The server may give up on a connection the user holds: once the hold is lifted, the
+        // transfer asks again from the end of the file.
+        if (!WaitWhilePaused()) break;
+        m_done = have;
     }
-    task->m_pFile = std::fopen(archive.c_str(), "ab");
-    // Longer than the remote file: fetched again from the start.
-    if (have > remote && task->m_pFile && ftruncate(fileno(task->m_pFile), 0) == 0) have = 0;
-    task->m_done = have;
-    task->m_last = have;
-    task->m_total = remote;
-    task->m_rangeStart = have;
-    task->m_answer = DownloadTask::Answer::Undecided;
+    m_holdAllowed = false;
+    if (m_pFile) std::fclose(m_pFile);
+    m_pFile = nullptr;
+    if (StopRequested()) return;
 
-    const std::string range = std::to_string(have) + "-" + std::to_string(remote);
-    const long timeout = static_cast<long>((remote - have) / kSlowestBytesPerSecond + 1);
-    curl_easy_setopt(curl, CURLOPT_URL, task->m_strUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteToTaskFile);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, task);
-    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
-
-    task->m_paused = 0;
-    task->Post(DL_TRANSFERRING);
-    curl_easy_perform(curl);
-    ReleaseHold(curl, task->m_held);
-    if (task->m_pFile) std::fclose(task->m_pFile);
-    task->m_pFile = nullptr;
-    if (task->StopRequested()) return;
-
-    if (FileSize(archive) != remote) {
-        task->m_paused = 1;
-        return task->Post(DL_INCOMPLETE);
+    if (FileSize(m_archive) != m_remote) {
+        m_paused = 1;
+        return Post(DL_INCOMPLETE);
     }
-    // The unzip thread unpacks again when the game is run and its folder is not usable.
-    const std::wstring gameFolder = task->m_strProgramFolder + L"game/" + std::to_wstring(task->m_nGameId);
-    CZipFile zip;
-    zip.SetStopFlag(&task->m_stopRequested);
-    if (zip.Open(TextCodec::GbkToWide(task->m_strArchivePath))) zip.ExtractTo(gameFolder);
-    task->m_paused = 1;
-    task->Post(DL_COMPLETE);
+    Finish(true);
+}
+
+void DownloadThreadProc(DownloadTask* task) {
+    task->RunWorker();
 }

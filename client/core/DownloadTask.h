@@ -1,13 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
 #include <curl/curl.h>
 
+#include "client/core/TransferLimits.h"
 #include "platform/WindowHandle.h"
 
 // One game's download: the archive's path and URL, the transfer handle, the byte counts the
@@ -18,7 +22,7 @@
 class DownloadTask {
   public:
     // The program folder ("/"-separated, ending in "/") holds the "game" folder it unpacks into.
-    explicit DownloadTask(std::wstring programFolder);
+    DownloadTask(std::wstring programFolder, TransferLimits limits);
     // Stops the worker and waits for it.
     ~DownloadTask();
     DownloadTask(const DownloadTask&) = delete;
@@ -31,12 +35,14 @@ class DownloadTask {
     // Starts the worker of a task queued paused, or lets a held transfer continue. A worker that
     // has ended is not started again.
     void Resume();
+    // Asks the worker to end without reporting, and returns at once.
+    void RequestStop();
     // Asks the worker to end without reporting and waits until it has.
     void Stop();
 
     bool IsPaused() const { return m_paused.load() != 0; }
     // A running worker holds or continues its transfer on its own thread.
-    void SetPaused(bool paused) { m_paused = paused ? 1 : 0; }
+    void SetPaused(bool paused);
 
     std::int64_t Total() const { return m_total.load(); }
     std::int64_t Done() const { return m_done.load(); }
@@ -46,18 +52,40 @@ class DownloadTask {
   private:
     friend void DownloadThreadProc(DownloadTask* task);
     friend size_t WriteToTaskFile(char* data, size_t size, size_t count, void* task);
+    friend size_t CollectAnswerHeader(char* data, size_t size, size_t count, void* task);
     friend int PollTaskRequests(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
-    // The paused flag is cleared first, so that the header request is not held.
+    // The paused flag is cleared first: the worker starts unheld.
     void StartWorker();
     void Post(unsigned status) const;
     bool StopRequested() const { return m_stopRequested.load(); }
+    // Wakes a worker waiting on its transfer or on a hold, so that it sees a new request at once.
+    void Wake();
+
+    // The worker's steps.
+    void RunWorker();
+    std::string HeadRequest();
+    // Performs the request set on the handle until it ends or a stop is requested.
+    void Perform();
+    // Waits while the paused flag is set; false when a stop was requested meanwhile.
+    bool WaitWhilePaused();
+    // Opens the archive for appending and keeps `have` bytes of it, when they come from the
+    // version the server still has, or none. The marker beside it names that version.
+    std::int64_t OpenArchive(std::int64_t have);
+    // One ranged GET from the end of the file on disk.
+    void TransferFrom(std::int64_t have);
     // The verdict on the ranged answer, taken before its first byte is kept.
     bool AcceptAnswer();
+    // Keeps the validator of the version being fetched beside the archive (none: forgotten).
+    void WriteMarker() const;
+    // Reports an archive of the remote size: complete when it is intact, else deleted with its
+    // marker and reported incomplete. The archive is unpacked first when asked.
+    void Finish(bool unpack);
 
     WindowHandle m_hNotifyWnd;
     int m_nGameId = 0;
     CURL* m_pCurl = nullptr;
+    CURLM* m_pMulti = nullptr;  // drives the transfer, so that a request can wake it at once
     std::FILE* m_pFile = nullptr;
     std::atomic<std::int64_t> m_total{0};
     std::atomic<std::int64_t> m_done{0};
@@ -65,22 +93,32 @@ class DownloadTask {
     std::string m_strArchivePath;
     std::string m_strUrl;
     std::wstring m_strProgramFolder;
+    TransferLimits m_limits;
     std::atomic<int> m_paused{0};
+    std::atomic<bool> m_pauseAsked{false};  // a pause came since the worker last looked
     std::atomic<bool> m_stopRequested{false};
+    std::mutex m_requestLock;  // with m_requestChanged: a worker waiting on a hold sees requests
+    std::condition_variable m_requestChanged;
     std::thread m_worker;
 
-    // Worker-only state of the running transfer.
+    // Worker-only state of the download.
+    std::filesystem::path m_archive;
+    std::string m_markerPath;
+    std::string m_validator;    // of the version being fetched; empty when the server names none
+    std::int64_t m_remote = 0;  // the archive's size, as the header request gave it
     std::int64_t m_rangeStart = 0;
+    std::string m_answerHeaders;
     enum class Answer { Undecided, Kept, Refused } m_answer = Answer::Undecided;
+    bool m_holdAllowed = false;  // only the body transfer is ever held
     bool m_held = false;
 };
 
-// The worker: header request, ranged GET appended to the archive, size check, unpacking.
+// The worker: header request, ranged GET appended to the archive, size and integrity checks,
+// unpacking.
 void DownloadThreadProc(DownloadTask* task);
-// The header text of a HEAD request (status line and headers as received); empty when
-// nothing arrived.
-std::string HeadRequest(CURL* curl, const std::string& url);
 // libcurl write callback of the transfer: keeps the bytes of an accepted answer.
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* task);
+// libcurl header callback of the transfer: keeps the headers of the last answer.
+size_t CollectAnswerHeader(char* data, size_t size, size_t count, void* task);
 // libcurl progress callback: applies the stop, pause and continue requests.
 int PollTaskRequests(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);

@@ -25,21 +25,37 @@ std::optional<std::int64_t> LeadingNumber(std::string_view text) {
     return value;
 }
 
-}  // namespace
-
-std::optional<std::string> HeaderValue(std::string_view headers, std::string_view name) {
+// The text after "name:" on the first line of that header, up to (not including) its "\n".
+std::optional<std::string_view> FindHeader(std::string_view headers, std::string_view name) {
     for (size_t line = 0; line < headers.size();) {
         size_t end = headers.find('\n', line);
         if (end == std::string_view::npos) return std::nullopt;
         std::string_view text = headers.substr(line, end - line);
-        if (StartsWithNoCase(text, name) && text.size() > name.size() && text[name.size()] == ':') {
-            std::string value(text.substr(name.size() + 1));
-            std::erase(value, ' ');
-            return value;
-        }
+        if (StartsWithNoCase(text, name) && text.size() > name.size() && text[name.size()] == ':')
+            return text.substr(name.size() + 1);
         line = end + 1;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> HeaderValue(std::string_view headers, std::string_view name) {
+    std::optional<std::string_view> found = FindHeader(headers, name);
+    if (!found) return std::nullopt;
+    std::string value(*found);
+    std::erase(value, ' ');
+    return value;
+}
+
+std::optional<std::string> HeaderText(std::string_view headers, std::string_view name) {
+    std::optional<std::string_view> found = FindHeader(headers, name);
+    if (!found) return std::nullopt;
+    auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    std::string_view value = *found;
+    while (!value.empty() && isSpace(value.front())) value.remove_prefix(1);
+    while (!value.empty() && isSpace(value.back())) value.remove_suffix(1);
+    return std::string(value);
 }
 
 std::int64_t ParseContentLength(std::string_view headers) {
@@ -67,10 +83,43 @@ int ParseStatusCode(std::string_view headers) {
     return status;
 }
 
-std::optional<std::int64_t> ParseContentRangeStart(std::string_view headers) {
+std::optional<ContentRange> ParseContentRange(std::string_view headers) {
     std::optional<std::string> value = HeaderValue(headers, "Content-Range");
     if (!value || !StartsWithNoCase(*value, "bytes")) return std::nullopt;
-    return LeadingNumber(std::string_view(*value).substr(5));
+    std::string_view text = std::string_view(*value).substr(5);
+    const size_t dash = text.find('-'), slash = text.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash)
+        return std::nullopt;
+    std::optional<std::int64_t> from = LeadingNumber(text.substr(0, dash));
+    std::optional<std::int64_t> to = LeadingNumber(text.substr(dash + 1, slash - dash - 1));
+    std::string_view total = text.substr(slash + 1);
+    std::optional<std::int64_t> size =
+        total.starts_with('*') ? std::optional<std::int64_t>(-1) : LeadingNumber(total);
+    if (!from || !to || !size) return std::nullopt;
+    return ContentRange{*from, *to, *size};
+}
+
+std::string ParseValidator(std::string_view headers) {
+    std::optional<std::string> etag = HeaderText(headers, "ETag");
+    if (etag && !etag->empty() && !etag->starts_with("W/")) return *etag;
+    return HeaderText(headers, "Last-Modified").value_or(std::string());
+}
+
+RangedAnswer JudgeRangedAnswer(std::string_view headers, std::int64_t from, std::int64_t size) {
+    const int status = ParseStatusCode(headers);
+    if (status == 206) {
+        std::optional<ContentRange> range = ParseContentRange(headers);
+        return range && range->from == from && range->total == size ? RangedAnswer::Append
+                                                                    : RangedAnswer::Refuse;
+    }
+    if (status == 200)
+        return ParseContentLength(headers) == size ? RangedAnswer::Restart : RangedAnswer::Refuse;
+    return RangedAnswer::Refuse;
+}
+
+void KeepLastAnswerHeader(std::string& headers, std::string_view line) {
+    if (line.starts_with("HTTP/")) headers.clear();
+    headers.append(line);
 }
 
 void EscapeSpaces(std::string& text) {

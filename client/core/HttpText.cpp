@@ -25,35 +25,29 @@ constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 
-// The ranged GET of DownloadFile. Its answer is judged by status before the first byte
-// is kept: 206 appends from the position asked for, 200 starts the file again from
+// The ranged GET of DownloadFile. Its answer is judged before the first byte is kept:
+// a 206 of the range asked for appends, a 200 of the whole file starts it again from
 // empty, anything else is an error page and is thrown away.
 struct RangedTransfer {
     std::filesystem::path path;
     std::int64_t from = 0;
+    std::int64_t size = 0;
     std::ofstream file;
     std::string headers;
     enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
 
     void Judge() {
-        int status = ParseStatusCode(headers);
-        if (status == 206 && ParseContentRangeStart(headers) == from) {
-            verdict = Verdict::Keep;
-        } else if (status == 200) {
+        const RangedAnswer answer = JudgeRangedAnswer(headers, from, size);
+        if (answer == RangedAnswer::Restart) {
             file.close();
             file.open(path, std::ios::binary | std::ios::trunc);
-            verdict = Verdict::Keep;
-        } else {
-            verdict = Verdict::Refuse;
         }
+        verdict = answer == RangedAnswer::Refuse ? Verdict::Refuse : Verdict::Keep;
     }
 };
 
 size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
-    auto* transfer = static_cast<RangedTransfer*>(target);
-    std::string_view line(data, size * count);
-    if (line.starts_with("HTTP/")) transfer->headers.clear();  // only the last answer counts
-    transfer->headers.append(line);
+    KeepLastAnswerHeader(static_cast<RangedTransfer*>(target)->headers, std::string_view(data, size * count));
     return size * count;
 }
 
@@ -180,6 +174,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     RangedTransfer transfer;
     transfer.path = Files::FromGbk(localPath);
     transfer.from = m_nLocalSize;
+    transfer.size = m_nRemoteSize;
     transfer.file.open(transfer.path, std::ios::binary | std::ios::app);
 
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());

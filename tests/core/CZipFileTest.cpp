@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -184,6 +185,115 @@ TEST_F(ZipFileTest, HostileEntriesAreRefusedAndWriteNothingOutside) {
     }
 }
 
+TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
+    const std::filesystem::path elsewhere = m_temp.Path() / "elsewhere";
+    struct LinkCase {
+        const char* label;
+        const char* link;  // below the game folder, pointing elsewhere
+        const char* entry;
+    };
+    const LinkCase cases[] = {
+        {"the entry's folder", "d", "d/evil.txt"},
+        {"a folder above it", "d", "d/deeper/evil.txt"},
+        {"a folder further in", "a/d", "a/d/evil.txt"},
+        {"a link to a file", "f", "f/evil.txt"},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Game());
+        std::filesystem::remove_all(elsewhere);
+        std::filesystem::create_directories(elsewhere);
+        m_temp.Write("elsewhere/file", "keep");
+        const std::filesystem::path link = Game() / c.link;
+        std::filesystem::create_directories(link.parent_path());
+        if (std::string(c.link) == "f")
+            std::filesystem::create_symlink(elsewhere / "file", link);
+        else
+            std::filesystem::create_directory_symlink(elsewhere, link);
+        EXPECT_FALSE(Extract(Archive(ZipWriter().Add("first.txt", "ok").Add(c.entry, "escaped"))));
+        EXPECT_EQ(Tree(elsewhere), (std::vector<std::string>{"file"}));
+        EXPECT_EQ(m_temp.Read("elsewhere/file"), "keep");
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_EQ(m_temp.Read("game/7/first.txt"), "ok");
+    }
+}
+
+TEST_F(ZipFileTest, EntriesThatShareTheirBytesAreRefusedAndLeaveNothing) {
+    // One entry of 300,000 zero bytes stored in a few hundred, listed three times: the way a zip
+    // bomb multiplies what it inflates.
+    ZipWriter::Entry zeros = Named("level.bin");
+    zeros.data = std::string(300000, '\0');
+    const std::filesystem::path archive = Archive(ZipWriter().Add(zeros));
+    RepeatDirectory(archive, 3);
+    CZipFile zip;
+    ASSERT_TRUE(zip.Open(Wide(archive)));
+    EXPECT_EQ(zip.GetFileList().size(), 3u);
+    EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+    EXPECT_FALSE(std::filesystem::exists(Game()));
+    EXPECT_FALSE(zip.TestArchive());
+}
+
+TEST_F(ZipFileTest, ExtractionStaysWithinTheFreeSpace) {
+    struct SpaceCase {
+        const char* label;
+        std::vector<size_t> entryBytes;          // of zero bytes, which pack into almost nothing
+        std::optional<std::uint64_t> freeSpace;  // given to the reader; else the disk's own
+        bool extracted;
+    };
+    const SpaceCase cases[] = {
+        {"a large entry on a roomy disk", {300000}, std::nullopt, true},
+        {"entries that just fit", {100000, 200000}, 300000, true},
+        {"entries that together exceed it", {200000, 200000}, 300000, false},
+        {"one entry beyond it", {300000}, 299999, false},
+    };
+    for (const SpaceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(Game());
+        ZipWriter writer;
+        for (size_t i = 0; i < c.entryBytes.size(); ++i) {
+            ZipWriter::Entry entry = Named("part" + std::to_string(i) + ".bin");
+            entry.data = std::string(c.entryBytes[i], '\0');
+            writer.Add(entry);
+        }
+        const std::filesystem::path archive = Archive(writer);
+        ASSERT_LT(std::filesystem::file_size(archive), 10000u);
+        CZipFile zip;
+        if (c.freeSpace) zip.SetFreeSpace(*c.freeSpace);
+        ASSERT_TRUE(zip.Open(Wide(archive)));
+        EXPECT_EQ(zip.ExtractTo(Wide(Game())), c.extracted);
+        if (c.extracted) {
+            for (size_t i = 0; i < c.entryBytes.size(); ++i)
+                EXPECT_EQ(std::filesystem::file_size(Game() / ("part" + std::to_string(i) + ".bin")),
+                          c.entryBytes[i]);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(Game()));
+        }
+    }
+}
+
+TEST_F(ZipFileTest, ManySmallEntriesReadAcrossTheArchive) {
+    // Entries and directory that span several buffered windows of the archive.
+    ZipWriter writer;
+    std::vector<std::string> data;
+    for (int i = 0; i < 2000; ++i) {
+        std::string bytes;
+        for (int j = 0; j < 150; ++j) bytes += static_cast<char>((i * 131 + j * 7919) % 251);
+        ZipWriter::Entry entry = Named("f" + std::to_string(i % 7) + "/" + std::to_string(i) + ".bin");
+        entry.data = bytes;
+        entry.stored = true;
+        writer.Add(entry);
+        data.push_back(bytes);
+    }
+    CZipFile zip;
+    ASSERT_TRUE(zip.Open(Wide(Archive(writer))));
+    ASSERT_EQ(zip.GetFileList().size(), 2000u);
+    EXPECT_TRUE(zip.TestArchive());
+    ASSERT_TRUE(zip.ExtractTo(Wide(Game())));
+    for (int i = 0; i < 2000; i += 97)
+        EXPECT_EQ(m_temp.Read("game/7/f" + std::to_string(i % 7) + "/" + std::to_string(i) + ".bin"), data[i])
+            << i;
+}
+
 TEST_F(ZipFileTest, LongNameIsListedWithoutReadingPastTheBuffer) {
     CZipFile zip;
     ASSERT_TRUE(zip.Open(Wide(Archive(ZipWriter().Add(std::string(1000, 'n'), "x").Add("ok.txt", "x")))));
@@ -224,7 +334,12 @@ TEST_F(ZipFileTest, DamagedArchivesFailAndLeaveNoBrokenFile) {
     stored.stored = true;
     ZipWriter::Entry deflated = Named("packed.bin");
     for (int i = 0; i < 20000; ++i) deflated.data += static_cast<char>('a' + (i * 7919) % 26);
-    Archive(ZipWriter().Add(stored).Add(deflated));
+    {
+        CZipFile zip;
+        ASSERT_TRUE(zip.Open(Wide(Archive(ZipWriter().Add(stored).Add(deflated)))));
+        EXPECT_TRUE(zip.TestArchive());
+    }
+    EXPECT_TRUE(Tree(Game()).empty()) << "a test writes nothing";
     const std::string good = m_temp.Read("download/7.zip");
 
     struct DamageCase {
@@ -253,6 +368,7 @@ TEST_F(ZipFileTest, DamagedArchivesFailAndLeaveNoBrokenFile) {
         CZipFile zip;
         if (zip.Open(Wide(path))) {
             EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
+            EXPECT_FALSE(zip.TestArchive());
         }
         std::vector<std::string> tree = Tree(Game());
         // Whatever was written is whole and right.

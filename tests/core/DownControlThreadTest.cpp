@@ -27,8 +27,28 @@ TEST(ParseSizeText, UnitLetterDecides) {
         {"m", 0},
         {"", 0},
         {"4096G", 4096.0 * 1024 * 1024 * 1024},
+        // Texts from the day's list that hold no number in range count as nothing.
+        {"123456789012345678901234567890123456789012345m", 0},
+        {"0.000000000000000000000000000000000000000000000000001m", 0},
+        {"..5k", 0},
+        {"\xB4\xF3\xD0\xA1k", 0},  // GBK text before the unit
     };
     for (const SizeCase& c : cases) EXPECT_EQ(ParseSizeText(c.text), c.bytes) << c.text;
+}
+
+TEST(ProgressParam, SpeedStopsAtWhatSixteenBitsHold) {
+    struct ParamCase {
+        std::int64_t percent;
+        std::int64_t kilobytes;
+        LPARAM param;
+    };
+    const ParamCase cases[] = {
+        {50, 1234, 0x3204D2},     {100, 0xFFFF, 0x64FFFF},
+        {100, 0x10000, 0x64FFFF},                     // 64 MB in a second, as on a gigabit link
+        {37, 1000000, 0x25FFFF},  {10, -5, 0xA0000},  // started again from empty
+    };
+    for (const ParamCase& c : cases)
+        EXPECT_EQ(ProgressParam(c.percent, c.kilobytes), c.param) << c.percent << " " << c.kilobytes;
 }
 
 class DownControlThreadTest : public DownloadFixture {
@@ -120,7 +140,7 @@ TEST_F(DownControlThreadTest, ProgressPacksPercentAndKilobytes) {
 
 TEST_F(DownControlThreadTest, TotalEntrySumsTheRunningTasks) {
     StallAfter(25600);
-    m_folder.Write("download/8.zip", kArchive.substr(0, 51200));
+    WritePartial(8, kArchive.substr(0, 51200), kFileLastModified, 102400);
     ASSERT_EQ(Add(7, Url(7)), 0);
     ASSERT_EQ(Add(8, Url(8)), 0);
     // Game 8 resumed from 51200 + 25600 bytes: 75 percent.
@@ -139,7 +159,7 @@ TEST_F(DownControlThreadTest, TotalEntrySumsTheRunningTasks) {
 
 TEST_F(DownControlThreadTest, ResumedDownloadReportsItsBytesOnDiskWithoutSpeed) {
     StallAfter(0);
-    m_folder.Write("download/7.zip", kArchive.substr(0, 51200));
+    WritePartial(7, kArchive.substr(0, 51200), kFileLastModified, 102400);
     ASSERT_EQ(Add(7, Url(7)), 0);
     ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
     EXPECT_EQ(WaitForProgress(7, [](LPARAM) { return true; }), static_cast<LPARAM>(MakeParam(50, 0)));
@@ -180,14 +200,35 @@ TEST_F(DownControlThreadTest, UnknownGamesAreIgnoredAndUnknownOperationsAnswered
 }
 
 TEST_F(DownControlThreadTest, StopAllEndsEveryWorkerSilentlyAndKeepsTheArchives) {
-    StallAfter(10000);
+    // 10 percent: a report of it shows that every byte before the stall has arrived.
+    StallAfter(10240);
     ASSERT_EQ(Add(7, Url(7)), 0);
     ASSERT_EQ(Add(8, Url(8), "1k", 1), 0);
-    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) == 10; }));
     const size_t posted = m_window.Messages().size();
     m_control->StopAll();
     EXPECT_EQ(m_window.Messages().size(), posted);
-    EXPECT_EQ(Archive(7), kArchive.substr(0, 10000));
+    EXPECT_EQ(Archive(7), kArchive.substr(0, 10240));
+    m_tables.m_pSetInfo->maxnum = 1;
+    EXPECT_EQ(Add(9, Url(9), "1k", 1), 0);  // the table is empty again
+}
+
+TEST_F(DownControlThreadTest, ExitWithStalledTransfersStopsThemAll) {
+    // Eight transfers whose server went quiet after their first bytes, and two waiting paused.
+    const int kStalled = 8;
+    m_tables.m_pSetInfo->maxnum = kStalled + 2;
+    StallAfter(10240);
+    for (int id = 1; id <= kStalled; ++id) ASSERT_EQ(Add(id, Url(id)), 0);
+    for (int id = 1; id <= kStalled; ++id)
+        ASSERT_TRUE(WaitForProgress(id, [](LPARAM l) { return HighWord(l) == 10; })) << id;
+    ASSERT_EQ(Add(20, Url(20), "1k", 1), 0);
+    ASSERT_EQ(Add(21, Url(21), "1k", 1), 0);
+    Control(21, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    const size_t posted = m_window.Messages().size();
+    m_control->StopAll();
+    EXPECT_EQ(m_window.Messages().size(), posted);
+    for (int id = 1; id <= kStalled; ++id) EXPECT_EQ(Archive(id), kArchive.substr(0, 10240)) << id;
     m_tables.m_pSetInfo->maxnum = 1;
     EXPECT_EQ(Add(9, Url(9), "1k", 1), 0);  // the table is empty again
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "ZipWriter.h"
+#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
 
 namespace {
@@ -28,9 +29,9 @@ DownloadFixture::~DownloadFixture() {
     m_control.reset();
 }
 
-std::string DownloadFixture::GameArchive(size_t dataBytes) {
+std::string DownloadFixture::GameArchive(size_t dataBytes, std::uint32_t seed) {
     std::string data(dataBytes, '\0');
-    std::uint32_t state = 12345;
+    std::uint32_t state = seed;
     for (char& c : data) {
         state = state * 1103515245 + 12345;
         c = static_cast<char>(state >> 24);
@@ -44,8 +45,28 @@ std::string DownloadFixture::GameArchive(size_t dataBytes) {
     return temp.Read("game.zip");
 }
 
+size_t DownloadFixture::BytesForPercent(size_t total, int percent) {
+    return (total * static_cast<size_t>(percent) + 99) / 100;
+}
+
+void DownloadFixture::UseLimits(const TransferLimits& limits) {
+    m_control = std::make_unique<DownControlThread>(m_window.Handle(), m_tables, limits);
+    m_control->Start();
+}
+
 std::filesystem::path DownloadFixture::ArchivePath(int id) const {
     return m_folder.Path() / "download" / (std::to_string(id) + ".zip");
+}
+
+std::filesystem::path DownloadFixture::MarkerPath(int id) const {
+    return ::MarkerPath(ArchivePath(id).string());
+}
+
+void DownloadFixture::WritePartial(int id, const std::string& bytes, const std::string& validator,
+                                   std::int64_t size) {
+    m_folder.Write("download/" + std::to_string(id) + ".zip", bytes);
+    std::string marker = ArchiveMarker(validator, size);
+    ASSERT_TRUE(ReadWriteMarker(marker, MarkerPath(id).string(), MarkerMode::Write));
 }
 
 std::filesystem::path DownloadFixture::GameFolder(int id) const {
@@ -94,7 +115,9 @@ std::optional<LPARAM> DownloadFixture::WaitForProgress(int id, const std::functi
             return m.message == WM_GAME_PROGRESS && HighWord(m.wParam) == 0;
         });
     };
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    // Reports are asked for until one shows the entry; the deadline only guards against a hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
         const size_t seen = m_window.Messages().size();
         const auto reports = totals(m_window.Messages());
         m_control->PostThreadMessage(WM_REPORT_PROGRESS, 0, 0);

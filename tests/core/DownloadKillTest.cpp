@@ -1,11 +1,13 @@
-// A download whose process is killed at random moments resumes, run after run, to the
-// server's archive byte for byte; the archive on disk is a prefix of it at every moment.
+// A download whose process is killed at random moments of its progress resumes, run after run,
+// to the server's archive byte for byte; the archive on disk is a prefix of it at every moment.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <system_error>
 #include <thread>
 
 #include <sys/wait.h>
@@ -30,14 +32,29 @@ pid_t Spawn(const std::vector<std::string>& arguments) {
     return pid;
 }
 
-// The child's exit code once it has ended within the time; nothing while it still runs.
-std::optional<int> WaitForExit(pid_t pid, std::chrono::milliseconds time) {
-    const auto until = std::chrono::steady_clock::now() + time;
-    do {
-        int status = 0;
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    } while (std::chrono::steady_clock::now() < until);
+// The child's exit code once it has ended; nothing while it still runs.
+std::optional<int> ExitOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return std::nullopt;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::uintmax_t SizeOf(const std::filesystem::path& path) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
+// Waits until the child has ended or the condition holds; the child's exit code when it ended.
+// The deadline only guards against a hang.
+std::optional<int> WaitForExitOr(pid_t pid, const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<int> exit = ExitOf(pid)) return exit;
+        if (condition()) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "the download neither ended nor went on";
     return std::nullopt;
 }
 
@@ -54,17 +71,26 @@ TEST(DownloadKill, KilledDownloadsResumeToTheServersArchive) {
     const std::string helper =
         std::string(std::getenv("ORBELLE_BINARY_DIR")) + "/tests/orbelle_download_once";
     const std::string programFolder = folder.Path().string() + "/";
+    const std::filesystem::path keptPath = folder.Path() / "download" / "7.zip";
 
     const unsigned seed = std::random_device()();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> moment(1, 250);
+    // Each run but the last is killed once the archive on disk has grown by a random part of up
+    // to a quarter of what is missing, whatever time that takes; the last one is left to complete.
+    constexpr int kKilledRuns = 20;
     int kills = 0;
     std::optional<int> exit;
-    for (int run = 0; run < 60 && exit != 0; ++run) {
+    for (int run = 0; run <= kKilledRuns && exit != 0; ++run) {
+        const std::uintmax_t before = SizeOf(keptPath);
+        const std::uintmax_t missing = archive.size() - std::min<std::uintmax_t>(before, archive.size());
+        const std::uintmax_t target = before + 1 + (missing > 4 ? random() % (missing / 4) : 0);
         pid_t pid = Spawn({helper, programFolder, "7", server.Url("download/0/7.zip")});
         ASSERT_GT(pid, 0);
-        exit = WaitForExit(pid, std::chrono::milliseconds(moment(random)));
+        if (run < kKilledRuns)
+            exit = WaitForExitOr(pid, [&] { return SizeOf(keptPath) >= target; });
+        else
+            exit = WaitForExitOr(pid, [] { return false; });
         if (!exit) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);

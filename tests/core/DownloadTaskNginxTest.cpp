@@ -6,6 +6,8 @@
 #include "DownloadFixture.h"
 #include "TestContentServer.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/HttpParsing.h"
+#include "client/core/HttpText.h"
 #include "platform/Files.h"
 
 namespace {
@@ -45,7 +47,11 @@ TEST_F(DownloadTaskNginx, FreshDownloadIsFetchedAndUnpacked) {
 
 TEST_F(DownloadTaskNginx, PartialArchiveIsResumed) {
     const std::string remote = Remote();
-    m_folder.Write("download/1234.zip", remote.substr(0, remote.size() / 2));
+    // The version an earlier attempt met, asked for apart from this test's own requests.
+    const std::string head =
+        HttpText().Head(TestContentServer::Url(kFile + "?probe-" + std::to_string(getpid())));
+    WritePartial(kId, remote.substr(0, remote.size() / 2), ParseValidator(head),
+                 static_cast<std::int64_t>(remote.size()));
     ASSERT_EQ(Add(kId, Url()), 0);
     ASSERT_TRUE(WaitForEnd(kId));
     EXPECT_EQ(Statuses(kId), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));

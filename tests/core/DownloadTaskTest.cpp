@@ -1,7 +1,12 @@
 // The worker's status sequences and what it leaves on disk, against a scripted server.
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <random>
+#include <thread>
+
+#include <optional>
 
 #include "DownloadFixture.h"
 #include "ScriptedHttpServer.h"
@@ -78,12 +83,197 @@ TEST_F(DownloadTaskTest, ResumedDownloadIsJudgedByTheAnswer) {
     for (const ResumeCase& c : cases) {
         SCOPED_TRACE(c.label);
         m_server.SetScript(c.script);
-        m_folder.Write("download/" + std::to_string(id) + ".zip", prefix);
+        WritePartial(id, prefix, kFileLastModified, static_cast<std::int64_t>(kArchive.size()));
         ASSERT_EQ(Add(id, Url()), 0);
         ASSERT_TRUE(WaitForEnd(id));
         EXPECT_EQ(Statuses(id), (StatusList{DL_STARTED, DL_TRANSFERRING, c.last}));
         EXPECT_EQ(LastRange(), "bytes=100000-" + std::to_string(kArchive.size()));
         EXPECT_EQ(Archive(id), c.archive);
+        ++id;
+    }
+}
+
+// What an attempt does with what an earlier one left on disk, when the server has changed its
+// file or answers wrongly. Each case ends with an attempt against the server's current file,
+// which completes to exactly that file.
+TEST_F(DownloadTaskTest, NoAttemptJoinsTwoVersionsOrKeepsAForeignArchive) {
+    using Script = ScriptedHttpServer::Script;
+    const std::string kNewer = "Wed, 16 Dec 2026 08:00:00 GMT";
+    const std::string sameSize = GameArchive(300000, 777);
+    const std::string otherSize = GameArchive(250000, 778);
+    ASSERT_EQ(sameSize.size(), kArchive.size());
+    const size_t part = 30000;
+    auto serve = [](const std::string& bytes, const std::string& lastModified) -> Script {
+        return [=](const HttpRequest& r) { return HttpReply::ForFile(r, bytes, lastModified); };
+    };
+    // The first attempt breaks off after `part` bytes of the old file.
+    const Script brokenOff = [&](const HttpRequest& r) {
+        HttpReply reply = HttpReply::ForFile(r, kArchive);
+        reply.dropAfter = part;
+        return reply;
+    };
+    // The header request describes the old file, the transfer answers otherwise.
+    auto answerGetWith = [&](std::function<HttpReply(const HttpRequest&)> get) -> Script {
+        return [=](const HttpRequest& r) {
+            return r.method == "HEAD" ? HttpReply::ForFile(r, kArchive) : get(r);
+        };
+    };
+    auto page206 = [](std::int64_t from) {
+        HttpReply reply = HttpReply::Status(206, "Partial Content", std::string(139, 'p'));
+        reply.headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                        std::to_string(from + 138) + "/" +
+                                                        std::to_string(from + 139));
+        return reply;
+    };
+    std::string noise(kArchive.size(), '\0');
+    std::mt19937 random(4242);
+    for (char& c : noise) c = static_cast<char>(random());
+    struct IntegrityCase {
+        const char* label;
+        std::optional<Script> earlier;      // an earlier attempt that ended short
+        std::optional<std::string> onDisk;  // or a file found on disk without a marker
+        Script script;
+        StatusList statuses;
+        std::string archive;  // on disk after the attempt
+        bool markerKept;      // beside it, naming the server's version
+        std::string rangeFrom;
+        std::string current;  // the file the server then serves whole
+    };
+    const IntegrityCase cases[] = {
+        {"changed between attempts, same size",
+         brokenOff,
+         {},
+         serve(sameSize, kNewer),
+         {DL_STARTED, DL_TRANSFERRING, DL_COMPLETE},
+         sameSize,
+         false,
+         "0",
+         sameSize},
+        {"changed between attempts, new size",
+         brokenOff,
+         {},
+         serve(otherSize, kNewer),
+         {DL_STARTED, DL_TRANSFERRING, DL_COMPLETE},
+         otherSize,
+         false,
+         "0",
+         otherSize},
+        {"changed between the header request and the transfer",
+         brokenOff,
+         {},
+         answerGetWith([&](const HttpRequest& r) { return HttpReply::ForFile(r, sameSize, kNewer); }),
+         {DL_STARTED, DL_TRANSFERRING, DL_COMPLETE},
+         sameSize,
+         false,
+         std::to_string(part),
+         sameSize},
+        {"changed keeping size and date: the check finds it",
+         brokenOff,
+         {},
+         serve(sameSize, kFileLastModified),
+         {DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE},
+         "",
+         false,
+         std::to_string(part),
+         sameSize},
+        {"a 200 page answering a resume",
+         brokenOff,
+         {},
+         answerGetWith(
+             [](const HttpRequest&) { return HttpReply::Status(200, "OK", std::string(139, 'h')); }),
+         {DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE},
+         kArchive.substr(0, part),
+         true,
+         std::to_string(part),
+         kArchive},
+        {"a 206 of another total answering a resume",
+         brokenOff,
+         {},
+         answerGetWith([&](const HttpRequest&) { return page206(part); }),
+         {DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE},
+         kArchive.substr(0, part),
+         true,
+         std::to_string(part),
+         kArchive},
+        {"a 206 of another total answering a fresh download",
+         {},
+         {},
+         answerGetWith([&](const HttpRequest&) { return page206(0); }),
+         {DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE},
+         "",
+         true,
+         "0",
+         kArchive},
+        {"a foreign file of the same size on disk",
+         {},
+         noise,
+         serve(kArchive, kFileLastModified),
+         {DL_STARTED, DL_INCOMPLETE},
+         "",
+         false,
+         "",
+         kArchive},
+        {"a partial file without its marker",
+         {},
+         kArchive.substr(0, part),
+         serve(kArchive, kFileLastModified),
+         {DL_STARTED, DL_TRANSFERRING, DL_COMPLETE},
+         kArchive,
+         false,
+         "0",
+         kArchive},
+        {"a server that names no version",
+         {},
+         {},
+         [&](const HttpRequest& r) {
+             HttpReply reply = HttpReply::ForFile(r, kArchive, "");
+             if (r.method == "GET" && r.Header("Range").rfind("bytes=0-", 0) == 0) reply.dropAfter = part;
+             return reply;
+         },
+         {DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE},
+         kArchive.substr(0, part),
+         false,
+         "0",
+         kArchive},
+    };
+    int id = 30;
+    for (const IntegrityCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (c.earlier) {
+            m_server.SetScript(*c.earlier);
+            ASSERT_EQ(Add(id, Url()), 0);
+            ASSERT_TRUE(WaitForStatus(id, DL_INCOMPLETE));
+            ASSERT_EQ(Archive(id), kArchive.substr(0, part));
+            Control(id, OP_REMOVE, OP_FAILED);
+            ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+            m_window.Clear();
+        }
+        if (c.onDisk) m_folder.Write("download/" + std::to_string(id) + ".zip", *c.onDisk);
+        m_server.SetScript(c.script);
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id), c.statuses);
+        if (!c.rangeFrom.empty()) {
+            EXPECT_EQ(LastRange(), "bytes=" + c.rangeFrom + "-" + std::to_string(c.current.size()));
+            // A resume asks for the bytes of the kept version only.
+            EXPECT_EQ(m_server.Requests().back().Header("If-Range"),
+                      c.rangeFrom == "0" ? "" : kFileLastModified);
+        }
+        EXPECT_TRUE(Archive(id) == c.archive);
+        EXPECT_EQ(std::filesystem::exists(MarkerPath(id)), c.markerKept);
+
+        Control(id, OP_REMOVE, OP_FAILED);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+        m_window.Clear();
+        m_server.SetScript(serve(c.current, c.current == kArchive ? std::string(kFileLastModified) : kNewer));
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id).back(), DL_COMPLETE);
+        EXPECT_TRUE(Archive(id) == c.current);
+        EXPECT_FALSE(std::filesystem::exists(MarkerPath(id)));
+        Control(id, OP_REMOVE);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+        m_window.Clear();
         ++id;
     }
 }
@@ -126,7 +316,8 @@ TEST_F(DownloadTaskTest, ErrorAnswersAreNeverStored) {
             return HttpReply::Status(request.method == "HEAD" ? c.headStatus : c.getStatus, "Error",
                                      std::string(5000, 'E'));
         });
-        m_folder.Write("download/" + std::to_string(id) + ".zip", kArchive.substr(0, 1000));
+        WritePartial(id, kArchive.substr(0, 1000), kFileLastModified,
+                     static_cast<std::int64_t>(kArchive.size()));
         ASSERT_EQ(Add(id, Url()), 0);
         ASSERT_TRUE(WaitForEnd(id));
         EXPECT_EQ(Statuses(id), c.expected);
@@ -182,42 +373,97 @@ TEST_F(DownloadTaskTest, SizesBeyondTwoGigabytesAreAskedFor) {
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
 }
 
-TEST_F(DownloadTaskTest, TransferHeldPastItsTimeOutEndsIncomplete) {
-    // 20000 bytes are given 20000 / 5120 + 1 = 4 seconds, at 10000 a second they need two.
-    const std::string small = kArchive.substr(0, 20000);
+TEST_F(DownloadTaskTest, HeldTransferOutlastsTheLowSpeedWindow) {
+    // A small archive on a slow link, held for several low-speed windows: neither a bound on the
+    // whole transfer nor the low-speed limit cuts it.
+    UseLimits({.connectSeconds = 10, .lowSpeedBytes = 1, .lowSpeedSeconds = 2});
+    const std::string small = GameArchive(20000);
     m_server.SetScript([&](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, small);
         reply.bytesPerSecond = 10000;
         return reply;
     });
     ASSERT_EQ(Add(7, Url()), 0);
-    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
     Control(7, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    // The hold itself is what is tested: it lasts three low-speed windows.
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    Control(7, OP_RESUME);
     ASSERT_TRUE(WaitForEnd(7));
-    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
-    std::string kept = Archive(7);
-    EXPECT_LT(kept.size(), small.size());
-    EXPECT_EQ(kept, small.substr(0, kept.size()));
+    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
+    EXPECT_EQ(Archive(7), small);
 }
 
-TEST_F(DownloadTaskTest, StoppedTransferKeepsItsPrefixAndResumesLater) {
-    m_server.SetScript([](const HttpRequest& request) {
+TEST_F(DownloadTaskTest, HeldTransferWhoseServerGaveUpContinues) {
+    const size_t part = BytesForPercent(kArchive.size(), 20);
+    m_server.SetScript([&](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, kArchive);
-        reply.stallAfter = 50000;
+        reply.stallAfter = part;
         return reply;
     });
     ASSERT_EQ(Add(7, Url()), 0);
-    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) == 20; }));
+    Control(7, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    // The server closes the connection while the download is held.
+    m_server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); });
+    m_server.EndStalls();
+    Control(7, OP_RESUME);
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
+    EXPECT_EQ(LastRange(), "bytes=" + std::to_string(part) + "-" + std::to_string(kArchive.size()));
+    EXPECT_EQ(m_server.Requests().back().Header("If-Range"), kFileLastModified);
+    EXPECT_EQ(Archive(7), kArchive);
+}
+
+TEST_F(DownloadTaskTest, PauseDuringTheHeaderRequestHoldsTheTransfer) {
+    // The header request is answered only once the pause has been taken.
+    std::mutex lock;
+    std::condition_variable released;
+    bool answerHead = false;
+    m_server.SetScript([&](const HttpRequest& request) {
+        if (request.method == "HEAD") {
+            std::unique_lock guard(lock);
+            released.wait(guard, [&] { return answerHead; });
+        }
+        return HttpReply::ForFile(request, kArchive);
+    });
+    ASSERT_EQ(Add(7, Url()), 0);
+    ASSERT_TRUE(m_server.WaitForRequests(1));
+    Control(7, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    {
+        std::lock_guard guard(lock);
+        answerHead = true;
+    }
+    released.notify_all();
+    Control(7, OP_RESUME);
+    ASSERT_TRUE(WaitForEnd(7));
+    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
+    EXPECT_EQ(Archive(7), kArchive);
+}
+
+TEST_F(DownloadTaskTest, StoppedTransferKeepsItsPrefixAndResumesLater) {
+    // The stop comes once a report shows every byte sent before the stall.
+    const size_t part = BytesForPercent(kArchive.size(), 16);
+    m_server.SetScript([&](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, kArchive);
+        reply.stallAfter = part;
+        return reply;
+    });
+    ASSERT_EQ(Add(7, Url()), 0);
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) == 16; }));
     Control(7, OP_REMOVE);
     ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING}));
-    EXPECT_EQ(Archive(7), kArchive.substr(0, 50000));
+    EXPECT_EQ(Archive(7), kArchive.substr(0, part));
 
     m_server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kArchive); });
     m_window.Clear();
     ASSERT_EQ(Add(7, Url()), 0);
     ASSERT_TRUE(WaitForEnd(7));
-    EXPECT_EQ(LastRange(), "bytes=50000-" + std::to_string(kArchive.size()));
+    EXPECT_EQ(LastRange(), "bytes=" + std::to_string(part) + "-" + std::to_string(kArchive.size()));
     EXPECT_EQ(Archive(7), kArchive);
 }
 

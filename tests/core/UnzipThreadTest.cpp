@@ -21,8 +21,11 @@ namespace {
 
 const char kScript[] = "#!/bin/sh\npwd > ran.txt\n";
 
+// Waits until the condition holds; the deadline only guards against a hang.
 bool WaitFor(const std::function<bool()>& condition) {
-    for (int i = 0; i < 400 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return condition();
 }
 

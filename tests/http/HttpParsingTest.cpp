@@ -31,8 +31,66 @@ TEST(HttpParsing, LastModifiedKeepsTheLineAsMarkerText) {
 TEST(HttpParsing, StatusAndContentRange) {
     EXPECT_EQ(ParseStatusCode("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\n"), 206);
     EXPECT_EQ(ParseStatusCode(""), 0);
-    EXPECT_EQ(ParseContentRangeStart("HTTP/1.1 206 x\r\ncontent-range: bytes 100-199/200\r\n"), 100);
-    EXPECT_EQ(ParseContentRangeStart("HTTP/1.1 206 x\r\n\r\n"), std::nullopt);
+    EXPECT_EQ(ParseContentRange("HTTP/1.1 206 x\r\ncontent-range: bytes 100-199/200\r\n")->from, 100);
+    EXPECT_FALSE(ParseContentRange("HTTP/1.1 206 x\r\n\r\n").has_value());
+    std::optional<ContentRange> range = ParseContentRange("HTTP/1.1 206 x\r\nContent-Range: bytes 5-9/*\r\n");
+    ASSERT_TRUE(range);
+    EXPECT_EQ(range->to, 9);
+    EXPECT_EQ(range->total, -1);
+    EXPECT_FALSE(ParseContentRange("HTTP/1.1 206 x\r\nContent-Range: bytes */200\r\n").has_value());
+}
+
+TEST(HttpParsing, ValidatorIsTheStrongETagElseTheDateAsSent) {
+    struct Case {
+        const char* headers;
+        const char* validator;
+    } cases[] = {
+        {"HTTP/1.1 200 OK\r\nETag: \"5f3a-493e0\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n",
+         "\"5f3a-493e0\""},
+        {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n",
+         "Tue, 15 Dec 2026 08:00:00 GMT"},
+        {"HTTP/1.1 200 OK\r\nlast-modified:  Tue, 15 Dec 2026 08:00:00 GMT \r\n",
+         "Tue, 15 Dec 2026 08:00:00 GMT"},
+        {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\n", ""},
+        {"HTTP/1.1 200 OK\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseValidator(c.headers), c.validator) << c.headers;
+}
+
+TEST(HttpParsing, RangedAnswersAgreeWithTheHeaderRequest) {
+    struct Case {
+        const char* label;
+        const char* headers;
+        std::int64_t from;
+        RangedAnswer answer;
+    } cases[] = {
+        {"the range asked for", "HTTP/1.1 206 P\r\nContent-Range: bytes 100-299/300\r\n", 100,
+         RangedAnswer::Append},
+        {"a range from elsewhere", "HTTP/1.1 206 P\r\nContent-Range: bytes 0-299/300\r\n", 100,
+         RangedAnswer::Refuse},
+        {"another total", "HTTP/1.1 206 P\r\nContent-Range: bytes 0-138/139\r\n", 0, RangedAnswer::Refuse},
+        {"an unknown total", "HTTP/1.1 206 P\r\nContent-Range: bytes 100-299/*\r\n", 100,
+         RangedAnswer::Refuse},
+        {"206 without a range", "HTTP/1.1 206 P\r\nContent-Length: 200\r\n", 100, RangedAnswer::Refuse},
+        {"the whole file", "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n", 100, RangedAnswer::Restart},
+        {"a page of another length", "HTTP/1.1 200 OK\r\nContent-Length: 139\r\n", 100, RangedAnswer::Refuse},
+        {"200 without a length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n", 0,
+         RangedAnswer::Refuse},
+        {"an error", "HTTP/1.1 500 E\r\nContent-Length: 300\r\n", 0, RangedAnswer::Refuse},
+        {"after a redirect",
+         "HTTP/1.1 302 F\r\nContent-Length: 300\r\n\r\nHTTP/1.1 206 P\r\nContent-Range: bytes "
+         "100-299/300\r\n",
+         100, RangedAnswer::Append},
+    };
+    for (const Case& c : cases) EXPECT_EQ(JudgeRangedAnswer(c.headers, c.from, 300), c.answer) << c.label;
+}
+
+TEST(HttpParsing, OnlyTheLastAnswersHeadersAreKept) {
+    std::string headers;
+    for (const char* line :
+         {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 206 P\r\n", "Content-Range: bytes 1-2/3\r\n"})
+        KeepLastAnswerHeader(headers, line);
+    EXPECT_EQ(headers, "HTTP/1.1 206 P\r\nContent-Range: bytes 1-2/3\r\n");
 }
 
 TEST(HttpParsing, EscapeSpacesTouchesOnlySpaces) {

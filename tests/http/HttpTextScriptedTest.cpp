@@ -29,14 +29,16 @@ HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dro
     return reply;
 }
 
-// Short limits so that a stalled server is given up quickly.
-const TransferLimits kQuickLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 1};
+// Short limits for the cases where the server stalls, so that it is given up quickly; the other
+// cases keep the usual limits, which a slow machine cannot run into.
+const TransferLimits kStallLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 2};
 
 class HttpTextScripted : public ::testing::Test {
   protected:
     std::string Local(const char* name = "ico/1.jpg") const { return (folder.Path() / name).string(); }
-    int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg") {
-        HttpText http(HttpText::Program::Client, kQuickLimits);
+    int Download(ScriptedHttpServer& server, const char* name = "ico/1.jpg",
+                 const TransferLimits& limits = {}) {
+        HttpText http(HttpText::Program::Client, limits);
         return http.DownloadFile(Local(name), server.Url("file/ico/1.jpg"));
     }
     std::string Marker() const { return folder.Read("ico/1.txt"); }
@@ -113,7 +115,7 @@ TEST_F(HttpTextScripted, ErrorPagesAreNeverStored) {
         EXPECT_EQ(Download(server), -1);
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 100));
 
-        HttpText http(HttpText::Program::Client, kQuickLimits);
+        HttpText http(HttpText::Program::Client);
         server.SetScript(
             [&](const HttpRequest&) { return HttpReply::Status(c.getStatus, "Error", "<gamelist/>"); });
         EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "");
@@ -129,6 +131,26 @@ TEST_F(HttpTextScripted, ARangeAnsweredFromAnotherPositionIsRefused) {
     });
     EXPECT_EQ(Download(server), -1);
     EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 3000));
+}
+
+TEST_F(HttpTextScripted, AnswersThatDisagreeWithTheHeadAreNeverStored) {
+    struct Case {
+        const char* name;
+        HttpReply answer;
+    };
+    HttpReply page = HttpReply::Status(200, "OK", std::string(139, 'h'));
+    HttpReply otherTotal = HttpReply::Status(206, "Partial Content", std::string(139, 'p'));
+    otherTotal.headers.emplace_back("Content-Range", "bytes 3000-3138/3139");
+    const Case cases[] = {{"a 200 page of another length", page}, {"a 206 of another total", otherTotal}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WritePart(3000);
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            return request.method == "HEAD" ? HttpReply::ForFile(request, kFile) : c.answer;
+        });
+        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 3000));
+    }
 }
 
 TEST_F(HttpTextScripted, LowerCaseHeaderNamesAreRead) {
@@ -165,14 +187,14 @@ TEST_F(HttpTextScripted, AnAnswerThatBreaksOffLeavesAResumablePart) {
             reply.dropAfter = c.dropAfter;
             return reply;
         });
-        EXPECT_EQ(Download(server), -1);
+        EXPECT_EQ(Download(server, "ico/1.jpg", kStallLimits), -1);
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
         EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
 
         server.SetScript([&](const HttpRequest&) {
             return c.stallAfter ? BrokenList(0, std::nullopt) : BrokenList(std::nullopt, 10);
         });
-        HttpText http(HttpText::Program::Client, kQuickLimits);
+        HttpText http(HttpText::Program::Client, kStallLimits);
         EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "a list cut short is no list";
 
         server.SetScript([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
@@ -199,7 +221,7 @@ TEST_F(HttpTextScripted, UpdaterWantsATextContentType) {
             if (c.type) reply.headers.emplace_back("Content-Type", c.type);
             return reply;
         });
-        HttpText http(HttpText::Program::Updater, kQuickLimits);
+        HttpText http(HttpText::Program::Updater);
         EXPECT_EQ(http.Get(server.Url("update.xml")), c.expected) << (c.type ? c.type : "no type");
     }
 }
@@ -226,7 +248,7 @@ TEST(HttpTextGet, ADayListLosesNothingThatCanBeRead) {
 
 TEST_F(HttpTextScripted, SpacesInTheUrlAreSentEscaped) {
     ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
+    HttpText http(HttpText::Program::Client);
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/my game 100%.jpg")), 0);
     for (const HttpRequest& request : server.Requests())
         EXPECT_EQ(request.target, "/file/ico/my%20game%20100%.jpg");
@@ -237,7 +259,7 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
         if (request.target == "/file/cls/1.xml") return HttpReply::Status(200, "OK", "<gamelist/>");
         return HttpReply::ForFile(request, kFile);
     });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
+    HttpText http(HttpText::Program::Client);
     EXPECT_FALSE(http.Head(server.Url("file/ico/1.jpg")).empty());
     EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "<gamelist/>") << "a GET, not another HEAD";
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
@@ -251,7 +273,7 @@ TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {
     EXPECT_EQ(WriteToStream(block.data(), 1, block.size(), &full), 0u) << "a full disk ends the transfer";
 
     ScriptedHttpServer server([](const HttpRequest& request) { return HttpReply::ForFile(request, kFile); });
-    HttpText http(HttpText::Program::Client, kQuickLimits);
+    HttpText http(HttpText::Program::Client);
     EXPECT_EQ(http.DownloadFile(Local("no/such/folder/1.jpg"), server.Url("file/ico/1.jpg")), -1);
     EXPECT_FALSE(Exists("no"));
 }

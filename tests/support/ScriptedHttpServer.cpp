@@ -18,7 +18,8 @@ namespace {
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -60,12 +61,17 @@ std::string HttpRequest::Header(std::string_view name) const {
     return {};
 }
 
-HttpReply HttpReply::ForFile(const HttpRequest& request, const std::string& bytes, const std::string& lastModified) {
+HttpReply HttpReply::ForFile(const HttpRequest& request, const std::string& bytes,
+                             const std::string& lastModified, const std::string& etag) {
     HttpReply reply;
-    reply.headers.emplace_back("Last-Modified", lastModified);
+    if (!lastModified.empty()) reply.headers.emplace_back("Last-Modified", lastModified);
+    if (!etag.empty()) reply.headers.emplace_back("ETag", etag);
     reply.headers.emplace_back("Accept-Ranges", "bytes");
     reply.body = bytes;
     std::string range = request.Header("Range");
+    const std::string ifRange = request.Header("If-Range");
+    // The range holds only for the version If-Range names; otherwise the whole file.
+    if (!ifRange.empty() && ifRange != (etag.empty() ? lastModified : etag)) range.clear();
     size_t from = 0;
     const char* start = range.data() + std::min<size_t>(6, range.size());
     // A range that is not "bytes=FROM-..." is ignored, as real servers do: the whole file.
@@ -101,7 +107,8 @@ ScriptedHttpServer::ScriptedHttpServer(Script script) : m_script(std::move(scrip
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(m_listenFd, 64) != 0)
+    if (bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(m_listenFd, 64) != 0)
         throw std::runtime_error("cannot listen on loopback");
     socklen_t length = sizeof address;
     getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
@@ -115,7 +122,7 @@ ScriptedHttpServer::~ScriptedHttpServer() {
         std::lock_guard guard(m_lock);
         m_stopping = true;
     }
-    m_stopped.notify_all();
+    m_changed.notify_all();
     uint64_t one = 1;
     (void)!write(m_wakeFd, &one, sizeof one);
     m_acceptThread.join();
@@ -138,6 +145,19 @@ void ScriptedHttpServer::SetScript(Script script) {
     m_script = std::move(script);
 }
 
+void ScriptedHttpServer::EndStalls() {
+    {
+        std::lock_guard guard(m_lock);
+        m_stallsEnded = true;
+    }
+    m_changed.notify_all();
+}
+
+bool ScriptedHttpServer::WaitForRequests(size_t count) const {
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::seconds(60), [&] { return m_requests.size() >= count; });
+}
+
 void ScriptedHttpServer::AcceptLoop() {
     for (;;) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
@@ -153,9 +173,9 @@ void ScriptedHttpServer::AcceptLoop() {
     }
 }
 
-void ScriptedHttpServer::WaitForStop() {
+void ScriptedHttpServer::Stall() {
     std::unique_lock guard(m_lock);
-    m_stopped.wait(guard, [this] { return m_stopping; });
+    m_changed.wait(guard, [this] { return m_stopping || m_stallsEnded; });
 }
 
 bool ScriptedHttpServer::SendAll(int fd, const char* data, size_t size) {
@@ -177,6 +197,7 @@ void ScriptedHttpServer::Serve(int fd) {
         m_requests.push_back(*request);
         script = m_script;
     }
+    m_changed.notify_all();
     HttpReply reply = script(*request);
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
@@ -194,8 +215,9 @@ void ScriptedHttpServer::Serve(int fd) {
         sent += n;
         if (reply.bytesPerSecond) {
             std::unique_lock guard(m_lock);
-            if (m_stopped.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stopping; })) return;
+            if (m_changed.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stopping; }))
+                return;
         }
     }
-    if (reply.stallAfter && !reply.dropAfter) WaitForStop();
+    if (reply.stallAfter && !reply.dropAfter) Stall();
 }

@@ -20,27 +20,33 @@ struct HttpRequest {
     std::string Header(std::string_view name) const;
 };
 
+// The Last-Modified date HttpReply::ForFile gives a file unless told otherwise.
+inline constexpr char kFileLastModified[] = "Tue, 15 Dec 2026 08:00:00 GMT";
+
 // What the server answers, including the misbehaviour a well-kept server never shows.
 struct HttpReply {
     int status = 200;
     std::string reason = "OK";
     std::vector<std::pair<std::string, std::string>> headers;  // sent exactly as given
     std::string body;
-    bool sendContentLength = true;                     // "Content-Length" with the body's size
-    std::optional<size_t> dropAfter;                   // close the connection after this many body bytes
-    std::optional<size_t> stallAfter;                  // send this many body bytes, then nothing until stopped
-    size_t bytesPerSecond = 0;                         // pace the body; 0 sends at full speed
+    bool sendContentLength = true;     // "Content-Length" with the body's size
+    std::optional<size_t> dropAfter;   // close the connection after this many body bytes
+    std::optional<size_t> stallAfter;  // send this many body bytes, then nothing until released
+    size_t bytesPerSecond = 0;         // pace the body; 0 sends at full speed
 
-    // A file served as a real server does: Range gives 206 with Content-Range, HEAD only headers.
+    // A file served as a real server does: Range gives 206 with Content-Range (unless an If-Range
+    // names another version than the ETag or Last-Modified given here), HEAD only headers. An
+    // empty Last-Modified or ETag is not sent.
     static HttpReply ForFile(const HttpRequest& request, const std::string& bytes,
-                             const std::string& lastModified = "Tue, 15 Dec 2026 08:00:00 GMT");
+                             const std::string& lastModified = kFileLastModified,
+                             const std::string& etag = {});
     static HttpReply Status(int status, std::string reason, std::string body = {});
 };
 
 // A loopback HTTP/1.1 server inside a test, answering every request through a script.
 // Each connection carries one request and is closed after the answer.
 class ScriptedHttpServer {
-public:
+  public:
     using Script = std::function<HttpReply(const HttpRequest&)>;
 
     explicit ScriptedHttpServer(Script script);
@@ -53,16 +59,23 @@ public:
     std::string Url(std::string_view path = "") const;
     std::vector<HttpRequest> Requests() const;
     void SetScript(Script script);
+    // From now on a stalling connection is closed, as a server gives up on a client that reads
+    // nothing: those that stall now and those that stall later.
+    void EndStalls();
+    // Waits until the server has received this many requests; false after a long time without.
+    bool WaitForRequests(size_t count) const;
 
-private:
+  private:
     void AcceptLoop();
     void Serve(int fd);
     bool SendAll(int fd, const char* data, size_t size);
-    void WaitForStop();
+    // Waits until the server stops or stalls are ended.
+    void Stall();
 
     mutable std::mutex m_lock;
-    std::condition_variable m_stopped;
+    mutable std::condition_variable m_changed;  // stopping, a release, a new request
     bool m_stopping = false;
+    bool m_stallsEnded = false;
     Script m_script;
     std::vector<HttpRequest> m_requests;
     std::vector<std::thread> m_connections;

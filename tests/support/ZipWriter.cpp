@@ -1,5 +1,7 @@
 #include "ZipWriter.h"
 
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <zip.h>
@@ -45,4 +47,38 @@ ZipWriter::Entry UnixEntry(const std::string& name, const std::string& data, std
     entry.versionMadeBy = 3 << 8;
     entry.externalAttributes = mode << 16;
     return entry;
+}
+
+void RepeatDirectory(const std::filesystem::path& archive, int times) {
+    std::string bytes;
+    {
+        std::ifstream in(archive, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The end record, without a comment: signature, disk numbers, entry counts, directory size
+    // and offset.
+    constexpr size_t kEndRecord = 22;
+    if (bytes.size() < kEndRecord || bytes.compare(bytes.size() - kEndRecord, 4, "PK\x05\x06") != 0)
+        throw std::runtime_error("no end record in " + archive.string());
+    const size_t end = bytes.size() - kEndRecord;
+    auto read = [&](size_t at, size_t width) {
+        std::uint32_t value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+        return value;
+    };
+    auto write = [&](std::string& out, size_t at, size_t width, std::uint32_t value) {
+        for (size_t i = 0; i < width; ++i) out[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    const std::uint32_t entries = read(end + 10, 2), size = read(end + 12, 4), offset = read(end + 16, 4);
+    const std::string directory = bytes.substr(offset, size);
+    std::string out = bytes.substr(0, offset);
+    for (int i = 0; i < times; ++i) out += directory;
+    std::string record = bytes.substr(end);
+    write(record, 8, 2, entries * static_cast<std::uint32_t>(times));
+    write(record, 10, 2, entries * static_cast<std::uint32_t>(times));
+    write(record, 12, 4, size * static_cast<std::uint32_t>(times));
+    out += record;
+    std::ofstream(archive, std::ios::binary | std::ios::trunc)
+        .write(out.data(), static_cast<std::streamsize>(out.size()));
 }

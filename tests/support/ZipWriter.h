@@ -29,5 +29,9 @@ class ZipWriter {
     std::vector<Entry> m_entries;
 };
 
+// Rewrites an archive made by ZipWriter so that its directory lists every entry this many times,
+// each copy pointing at the same stored bytes: the overlapping entries of a zip bomb.
+void RepeatDirectory(const std::filesystem::path& archive, int times);
+
 // An entry made on Unix with the given file mode (for example 0100755).
 ZipWriter::Entry UnixEntry(const std::string& name, const std::string& data, std::uint32_t mode);

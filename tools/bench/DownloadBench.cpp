@@ -1,5 +1,6 @@
-// Throughput of one DownloadTask from the content server on loopback against "curl -o" of the
-// same file, measured in the same run, best of several alternating rounds.
+// One DownloadTask from the content server on loopback, which fetches, checks and unpacks a game
+// archive, against "curl -o" of the same archive followed by "unzip -q" of it, measured in the
+// same run, best of several alternating rounds.
 //   orbelle_bench_download URL WORK_FOLDER
 #include <cstdio>
 #include <filesystem>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder + "game");
     const std::string ours = folder + "download/7.zip";
     const std::string theirs = folder + "curl.zip";
+    const std::string theirFolder = folder + "unzip";
 
     // One untimed fetch, so that the server reads the file from its cache in every round.
     if (!RunCommand({"curl", "-s", "-o", "/dev/null", url})) {
@@ -34,12 +36,15 @@ int main(int argc, char** argv) {
     double bestOurs = 1e9, bestCurl = 1e9;
     for (int round = 0; round < kRounds; ++round) {
         std::filesystem::remove(ours);
+        std::filesystem::remove_all(folder + "game/7");
         bool ok = true;
         bestOurs = std::min(bestOurs, SecondsOf([&] { ok = DownloadOneGame(folder, 7, url); }));
         std::filesystem::remove(theirs);
+        std::filesystem::remove_all(theirFolder);
         bool curlOk = true;
         bestCurl = std::min(bestCurl, SecondsOf([&] {
-                                curlOk = RunCommand({"curl", "-s", "-o", theirs, url});
+                                curlOk = RunCommand({"curl", "-s", "-o", theirs, url}) &&
+                                         RunCommand({"unzip", "-q", "-o", theirs, "-d", theirFolder});
                             }));
         if (!ok || !curlOk || std::filesystem::file_size(ours) != std::filesystem::file_size(theirs)) {
             std::fprintf(stderr, "round %d: a download failed\n", round);
@@ -48,8 +53,11 @@ int main(int argc, char** argv) {
     }
     const double megabytes = static_cast<double>(std::filesystem::file_size(ours)) / (1024 * 1024);
     std::printf(
-        "download of %.0f MB, best of %d: DownloadTask %.3f s (%.0f MB/s), curl -o %.3f s (%.0f MB/s)\n",
+        "download and unpacking of %.0f MB, best of %d: DownloadTask %.3f s (%.0f MB/s), curl -o and unzip "
+        "-q %.3f s "
+        "(%.0f MB/s)\n",
         megabytes, kRounds, bestOurs, megabytes / bestOurs, bestCurl, megabytes / bestCurl);
-    std::printf("throughput ratio DownloadTask / curl: %.3f (aim: at least 0.95)\n", bestCurl / bestOurs);
+    std::printf("throughput ratio DownloadTask / (curl and unzip): %.3f (aim: at least 0.95)\n",
+                bestCurl / bestOurs);
     return 0;
 }
