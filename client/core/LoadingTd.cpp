@@ -1,11 +1,12 @@
 #include "LoadingTd.h"
 
-#include <malloc.h>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <vector>
+
+#include <malloc.h>
 
 #include "client/core/ClassList.h"
 #include "client/core/ClientTables.h"

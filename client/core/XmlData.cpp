@@ -5,6 +5,7 @@
 #include <climits>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -111,10 +112,9 @@ bool XmlData::FindGameList(XmlDocument& doc) const {
     return true;
 }
 
-bool XmlData::ReadGame(XmlElement& element, GameInfo& game) const {
+bool XmlData::ReadGame(XmlElement& element, GameInfo& game, bool& whole) const {
     std::string joined;
     auto attribute = [&](const char* name) { return Utf8ToLocal(element.Attrib(name)); };
-    bool whole = true;
     // A missing child gives an empty text, and the next one is looked for from the same place.
     auto child = [&](const char* name) {
         if (!element.FindChild(name)) return std::string();
@@ -123,7 +123,7 @@ bool XmlData::ReadGame(XmlElement& element, GameInfo& game) const {
     };
     game.id = attribute("id");
     const std::optional<int> id = ParseGameId(game.id);
-    if (!id) return whole;
+    if (!id) return false;
     game.name = attribute("name");
     game.srcname = attribute("srcname");
     const std::string comInfo = child("cominfo");
@@ -151,7 +151,7 @@ bool XmlData::ReadGame(XmlElement& element, GameInfo& game) const {
         game.state = CheckGameState(state < GS_NONE || state > GS_TRASH ? GS_NONE : state, *id);
     }
     if (game.state != GS_DOWNLOADED) game.cominfo10.clear();
-    return whole;
+    return true;
 }
 
 bool XmlData::ReadGames(XmlDocument& doc, GameMap& gameMap) const {
@@ -162,19 +162,25 @@ bool XmlData::ReadGames(XmlDocument& doc, GameMap& gameMap) const {
     std::vector<GameMap> maps(parts);
     std::vector<char> whole(parts, 1);
     auto readPart = [&](size_t part) {
+        bool partWhole = true;
         const size_t end = elements.size() * (part + 1) / parts;
         for (size_t i = elements.size() * part / parts; i < end; ++i) {
             GameInfo game;
-            whole[part] = ReadGame(elements[i], game) && whole[part];
-            if (ParseGameId(game.id)) {
-                std::string key = game.id;
-                maps[part].insert_or_assign(std::move(key), std::move(game));
-            }
+            if (!ReadGame(elements[i], game, partWhole)) continue;
+            std::string key = game.id;
+            maps[part].insert_or_assign(std::move(key), std::move(game));
         }
+        whole[part] = partWhole;
     };
     {
         std::vector<std::jthread> threads;
-        for (size_t part = 1; part < parts; ++part) threads.emplace_back(readPart, part);
+        for (size_t part = 1; part < parts; ++part) {
+            try {
+                threads.emplace_back(readPart, part);
+            } catch (const std::system_error&) {
+                readPart(part);  // no thread to be had: this one reads the part itself
+            }
+        }
         readPart(0);
     }
     if (std::find(whole.begin(), whole.end(), 0) != whole.end()) return false;

@@ -43,9 +43,9 @@ class XmlData {
     // Reads the games of the "gamelist" into the map. False, with the map unchanged, when a
     // text may lack white space that the document dropped.
     bool ReadGames(XmlDocument& doc, GameMap& gameMap) const;
-    // Reads one game; false when a text may lack white space. A game whose id is not a
-    // game id is left with only its id.
-    bool ReadGame(XmlElement& element, GameInfo& game) const;
+    // Reads one game; false when its id is not a game id. `whole` becomes false when a text
+    // may lack white space.
+    bool ReadGame(XmlElement& element, GameInfo& game, bool& whole) const;
     bool SaveDownLog(const GameMap& gameMap) const;
 
     WindowHandle m_hNotifyWnd;

@@ -3,7 +3,8 @@
 //   orbelle_catalogue_bench load FILE               XmlData::LoadGameList, milliseconds
 //   orbelle_catalogue_bench load-peer FILE          pugixml load_file of the same file
 //   orbelle_catalogue_bench save-list FILE FOLDER   SaveGameList of the catalogue into FOLDER
-//   orbelle_catalogue_bench save-states FILE FOLDER the exit save into a copy in FOLDER
+//   orbelle_catalogue_bench save-states FILE FOLDER the exit save into a copy in FOLDER that an
+//                                                   earlier exit saved
 //   orbelle_catalogue_bench save-peer FILE FOLDER   pugixml save_file of the same file
 //   orbelle_catalogue_bench window FILE SKIN RUNS TEXT
 //                          with FILE's folder as the program folder: the main window's
@@ -119,11 +120,13 @@ int SaveStates(const std::filesystem::path& file, const std::filesystem::path& f
     const std::filesystem::path copy = folder / "gamelist.xml";
     std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
     GameMap games = ReadCatalogue(copy);
-    // A user's run: some games queued, paused, in the trash.
+    XmlData store(FolderOf(copy));
+    // The file as an earlier exit left it, every game with its state; then a user's run:
+    // some games queued, paused, in the trash.
+    if (!store.SaveGameStates(L"gamelist.xml", games)) return 1;
     int n = 0;
     for (auto& [id, game] : games)
         game.state = (++n % 7 == 0) ? GS_PAUSED : (n % 11 == 0 ? GS_TRASH : GS_NONE);
-    XmlData store(FolderOf(copy));
     bool saved = false;
     const double ms = Milliseconds([&] { saved = store.SaveGameStates(L"gamelist.xml", games); });
     if (!saved) return 1;

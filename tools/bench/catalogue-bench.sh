@@ -3,7 +3,8 @@
 # (build-catalogue-bench/), generates a catalogue of 10,000 games with the demo generator,
 # or takes the gamelist.xml given as the first argument, and prints medians of RUNS runs:
 #   load ratio          XmlData::LoadGameList / pugixml load_file, each in a fresh process
-#   save ratio          the exit save (XmlData::SaveGameStates) / pugixml save_file
+#   save ratio          the exit save (XmlData::SaveGameStates of a catalogue that an earlier exit
+#                       saved) / pugixml save_file
 #   search ms           the main window's search for a text most games contain (ORBELLE_BENCH_SEARCH)
 #   page ms             the list pane's first page of a sub-class holding every game
 #   start ratio         client start to main window shown, this catalogue / the demo catalogue
