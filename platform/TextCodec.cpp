@@ -68,11 +68,11 @@ class Converter {
         size_t inLeft = size;
         char* dst = buffer;
         size_t outLeft = outputLimit;
-        size_t rc = iconv(m_cd, &in, &inLeft, &dst, &outLeft);
+        // Callers give one character, or room for one only: iconv stops after the first one,
+        // whatever follows it.
+        iconv(m_cd, &in, &inLeft, &dst, &outLeft);
         const size_t consumed = size - inLeft;
-        // E2BIG after the first character is what stops a longer input.
-        if (consumed == 0 || (rc == static_cast<size_t>(-1) && errno != E2BIG && inLeft == size))
-            return std::nullopt;
+        if (consumed == 0) return std::nullopt;
         return First{consumed, std::string(buffer, outputLimit - outLeft)};
     }
 

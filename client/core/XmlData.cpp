@@ -185,6 +185,7 @@ bool XmlData::ReadGames(XmlDocument& doc, GameMap& gameMap) const {
     }
     if (std::find(whole.begin(), whole.end(), 0) != whole.end()) return false;
     // In document order, so that a later game replaces an earlier one of the same id.
+    if (gameMap.empty()) gameMap.swap(maps.front());
     for (GameMap& map : maps) {
         gameMap.merge(map);
         for (auto& [id, game] : map) gameMap.insert_or_assign(id, std::move(game));

@@ -249,8 +249,11 @@ std::vector<std::string> MediaOf(const GameMap& dayList) {
     return files;
 }
 
-int DayList(const std::filesystem::path& catalogue, const std::string& url, const std::filesystem::path& work,
-            int runs) {
+int DayList(const std::filesystem::path& catalogueArgument, const std::string& url,
+            const std::filesystem::path& workArgument, int runs) {
+    // The loader works in the program folder as its current directory.
+    const std::filesystem::path catalogue = std::filesystem::absolute(catalogueArgument);
+    const std::filesystem::path work = std::filesystem::absolute(workArgument);
     ContentServer::SetBaseAddress(url);
     const std::filesystem::path list = catalogue / "content" / "file" / "cls" / "0.xml";
     GameMap dayList;
