@@ -14,10 +14,10 @@
 //                          the client of FOLDER started until its main window is shown
 //                          (it then starts FOLDER/Novalift, a stand-in that writes
 //                          FOLDER/shown): milliseconds and resident kilobytes at that moment
-//   orbelle_catalogue_bench day-list FOLDER URL WORK RUNS
-//                          the loader's sync of the day's list at URL for a copy of the
-//                          catalogue in FOLDER, against curl over one connection; medians
-//                          of RUNS, seconds
+//   orbelle_catalogue_bench day-list FILE CONTENT URL WORK RUNS
+//                          the loader's sync, for a copy of the catalogue FILE, of the day's
+//                          list that URL serves from the CONTENT tree, against curl over one
+//                          connection; medians of RUNS, seconds
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -249,13 +249,13 @@ std::vector<std::string> MediaOf(const GameMap& dayList) {
     return files;
 }
 
-int DayList(const std::filesystem::path& catalogueArgument, const std::string& url,
-            const std::filesystem::path& workArgument, int runs) {
+int DayList(const std::filesystem::path& fileArgument, const std::filesystem::path& content,
+            const std::string& url, const std::filesystem::path& workArgument, int runs) {
     // The loader works in the program folder as its current directory.
-    const std::filesystem::path catalogue = std::filesystem::absolute(catalogueArgument);
+    const std::filesystem::path file = std::filesystem::absolute(fileArgument);
     const std::filesystem::path work = std::filesystem::absolute(workArgument);
     ContentServer::SetBaseAddress(url);
-    const std::filesystem::path list = catalogue / "content" / "file" / "cls" / "0.xml";
+    const std::filesystem::path list = content / "file" / "cls" / "0.xml";
     GameMap dayList;
     if (std::optional<std::string> bytes = Files::ReadWholeFile(list))
         XmlData(L"/").LoadGameListText(TextCodec::Utf8ToWide(*bytes), dayList, WindowHandle());
@@ -279,7 +279,7 @@ int DayList(const std::filesystem::path& catalogueArgument, const std::string& u
         const std::filesystem::path folder = work / "program";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(catalogue / "gamelist.xml", folder / "gamelist.xml");
+        std::filesystem::copy_file(file, folder / "gamelist.xml");
         std::filesystem::current_path(folder);
         ClientTables tables;
         tables.m_strProgramFolder = TextCodec::Utf8ToWide(folder.string() + "/");
@@ -329,13 +329,14 @@ int main(int argc, char** argv) {
     if (mode == "window" && argc == 6)
         return Window(argc, argv, argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     if (mode == "start" && argc == 3) return Start(argv[2]);
-    if (mode == "day-list" && argc == 6) return DayList(argv[2], argv[3], argv[4], std::atoi(argv[5]));
+    if (mode == "day-list" && argc == 7)
+        return DayList(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
     std::fprintf(stderr,
                  "usage: %s load|load-peer FILE\n"
                  "       %s save-list|save-states|save-peer FILE FOLDER\n"
                  "       %s window FILE SKIN RUNS TEXT\n"
                  "       %s start FOLDER\n"
-                 "       %s day-list FOLDER URL WORK RUNS\n",
+                 "       %s day-list FILE CONTENT URL WORK RUNS\n",
                  argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

@@ -10,8 +10,8 @@
 #   start ratio         client start to main window shown, this catalogue / the demo catalogue
 #   start memory ratio  resident memory at that moment, this catalogue / the demo catalogue
 #   day list ratio      the loader's sync of a day's list with 1,000 new games (icons and
-#                       pictures from nginx on loopback) / curl fetching the same files over
-#                       one connection
+#                       pictures from nginx on loopback, ids 10001 to 11000) / curl fetching
+#                       the same files over one connection
 # The figures behind each line go to standard error.
 #   tools/bench/catalogue-bench.sh [GAMELIST]
 set -euo pipefail
@@ -105,7 +105,7 @@ note "start: $start_large ms and $memory_large kB resident, demo catalogue $star
 server=$source_dir/tools/content-server/content-server.sh
 bash "$server" start "$port" "$catalogue/content" "$work/server" >/dev/null
 trap 'bash "$server" stop "$port" "$catalogue/content" "$work/server" >/dev/null' EXIT
-"$bench" day-list "$catalogue" "http://127.0.0.1:$port/" "$scratch" "$runs" > "$scratch/day-list"
+"$bench" day-list "$list" "$catalogue/content" "http://127.0.0.1:$port/" "$scratch" "$runs" > "$scratch/day-list"
 read -r _ day_ours < <(grep '^ours ' "$scratch/day-list")
 read -r _ day_curl < <(grep '^curl ' "$scratch/day-list")
 read -r _ day_files < <(grep '^files ' "$scratch/day-list")
