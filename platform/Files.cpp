@@ -2,14 +2,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "TextCodec.h"
 
 namespace Files {
@@ -18,7 +18,9 @@ std::filesystem::path FromWide(std::wstring_view path) {
     return std::filesystem::path(TextCodec::WideToUtf8(path));
 }
 
-std::filesystem::path FromGbk(std::string_view path) { return std::filesystem::path(TextCodec::GbkToUtf8(path)); }
+std::filesystem::path FromGbk(std::string_view path) {
+    return std::filesystem::path(TextCodec::GbkToUtf8(path));
+}
 
 std::wstring ExecutableFolder() {
     std::error_code error;
@@ -34,33 +36,63 @@ bool CreateFolderIfAbsent(const std::filesystem::path& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::string bytes;
+    bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
+    // Read at the size the file has; a file that is still growing is read on to its end.
+    if (ok && info.st_size > 0) bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    char more[4096];
+    while (ok) {
+        const bool full = done == bytes.size();
+        const ssize_t n =
+            full ? read(fd, more, sizeof more) : read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n >= 0;
+        if (n <= 0) break;
+        if (full) bytes.append(more, static_cast<size_t>(n));
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    if (!ok) return std::nullopt;
+    bytes.resize(done);
     return bytes;
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    std::filesystem::path temp = path;
-    temp += ".tmp-XXXXXX";
-    std::string pattern = temp.string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path, std::string_view suffix) {
+    for (int attempt = 0;; ++attempt) {
+        std::filesystem::path kept = path;
+        kept += suffix;
+        if (attempt > 0) {
+            kept += '-';
+            kept += std::to_string(attempt);
+        }
+        // RENAME_NOREPLACE: an earlier file kept under that name stays as it is.
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
+        // A file system without it: a new link fails the same way on a name that is taken.
+        if (errno == EINVAL && link(path.c_str(), kept.c_str()) == 0) {
+            unlink(path.c_str());
+            return kept;
+        }
+        if (errno != EEXIST) return std::nullopt;
     }
-    struct stat old {};
-    mode_t mode = stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    ok = ok && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(pattern.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(pattern.c_str());
-    return ok;
+}
+
+void RemoveLeftoverTemporaries(const std::filesystem::path& path) {
+    const std::string prefix = path.filename().string() + AtomicFile::kTemporaryInfix;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + AtomicFile::kTemporaryLetters && name.starts_with(prefix))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    AtomicFile file(path);
+    return file.Write(bytes) && file.Commit();
 }
 
 }  // namespace Files

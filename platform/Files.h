@@ -18,10 +18,19 @@ std::wstring ExecutableFolder();
 // Creates the folder when nothing (file or folder) of that name exists; false when that fails.
 bool CreateFolderIfAbsent(const std::filesystem::path& path);
 
+// The file's bytes; nothing when it is missing, a folder, or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
-// Writes a temporary file beside the target, flushes it and renames it over the target,
-// so the target is always either the old file or the whole new one.
+// Writes a temporary file beside the target ("NAME.tmp-XXXXXX"), flushes it and renames it
+// over the target, so the target is always either the old file or the whole new one.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+// Removes the temporary files that writes of this target left when they were interrupted.
+void RemoveLeftoverTemporaries(const std::filesystem::path& path);
+
+// Renames the file to its name followed by the suffix, or by the suffix, "-" and the first
+// number that names no file yet, so nothing kept earlier is replaced. The new path, or
+// nothing when the file could not be renamed.
+std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path, std::string_view suffix);
 
 }  // namespace Files

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <optional>
-#include <sstream>
 
+#include "AtomicFile.h"
 #include "Files.h"
 #include "TextCodec.h"
+#include "XmlElement.h"
 
 namespace {
 
@@ -14,6 +16,10 @@ namespace {
 // differs from the file only where it was edited.
 constexpr unsigned kParseOptions =
     (pugi::parse_full | pugi::parse_ws_pcdata) & ~static_cast<unsigned>(pugi::parse_eol);
+// For reading only: white space between elements is left out, which makes the document
+// quicker to read and smaller; a text that stands alone in its element keeps its spaces.
+constexpr unsigned kReadingParseOptions =
+    (pugi::parse_full | pugi::parse_ws_pcdata_single) & ~static_cast<unsigned>(pugi::parse_eol);
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -22,6 +28,11 @@ std::string Utf8(std::wstring_view text) {
 }
 std::wstring Wide(const char* text) {
     return TextCodec::Utf8ToWide(text);
+}
+
+// Texts end at a zero character, as they always did as C strings.
+std::string_view UpToZero(std::string_view text) {
+    return text.substr(0, text.find('\0'));
 }
 
 bool IsText(pugi::xml_node node) {
@@ -60,17 +71,17 @@ bool IsChineseEncoding(const std::string& encoding) {
 
 // Appends an element as the last child. In an indented document the new element gets the
 // indentation of its previous sibling and goes before the closing white space.
-pugi::xml_node AppendElement(pugi::xml_node parent, const std::string& name) {
+pugi::xml_node AppendElement(pugi::xml_node parent, const char* name) {
     pugi::xml_node last = parent.last_child();
     if (IsWhiteSpaceText(last)) {
         pugi::xml_node previous = last.previous_sibling();
         pugi::xml_node indent = previous ? previous.previous_sibling() : pugi::xml_node();
         if (previous.type() == pugi::node_element && IsWhiteSpaceText(indent)) {
             parent.insert_copy_before(indent, last);
-            return parent.insert_child_before(name.c_str(), last);
+            return parent.insert_child_before(name, last);
         }
     }
-    return parent.append_child(name.c_str());
+    return parent.append_child(name);
 }
 
 }  // namespace
@@ -79,40 +90,54 @@ XmlDocument::XmlDocument() {
     ResetPos();
 }
 
-bool XmlDocument::Load(const std::filesystem::path& path) {
+bool XmlDocument::Load(const std::filesystem::path& path, Spacing spacing) {
+    m_document.reset();
+    m_spacing = spacing;
     std::optional<std::string> bytes = Files::ReadWholeFile(path);
     if (!bytes) {
-        Parse({}, pugi::encoding_utf8);
-        return false;
+        m_text.clear();
+        return Parse(pugi::encoding_utf8);
     }
-    if (!bytes->starts_with(kByteOrderMark) && IsChineseEncoding(DeclaredEncoding(*bytes)))
-        *bytes = TextCodec::GbkToUtf8(*bytes);
-    return Parse(std::move(*bytes), pugi::encoding_auto);
+    m_text = std::move(*bytes);
+    if (!m_text.starts_with(kByteOrderMark) && IsChineseEncoding(DeclaredEncoding(m_text)))
+        m_text = TextCodec::GbkToUtf8(m_text);
+    return Parse(pugi::encoding_auto);
 }
 
 bool XmlDocument::SetDoc(std::wstring_view text) {
-    return Parse(Utf8(text), pugi::encoding_utf8);
+    m_document.reset();
+    m_spacing = Spacing::Kept;
+    m_text = Utf8(text);
+    return Parse(pugi::encoding_utf8);
 }
 
 bool XmlDocument::SetDocUtf8(std::string_view bytes) {
-    return Parse(std::string(bytes), pugi::encoding_utf8);
+    m_document.reset();
+    m_spacing = Spacing::Kept;
+    m_text = bytes;
+    return Parse(pugi::encoding_utf8);
 }
 
-bool XmlDocument::Parse(std::string bytes, pugi::xml_encoding encoding) {
-    m_hadByteOrderMark = bytes.starts_with(kByteOrderMark);
-    if (m_hadByteOrderMark) bytes.erase(0, kByteOrderMark.size());
-    pugi::xml_parse_result result =
-        m_document.load_buffer(bytes.data(), bytes.size(), kParseOptions, encoding);
+bool XmlDocument::Parse(pugi::xml_encoding encoding) {
+    m_hadByteOrderMark = m_text.starts_with(kByteOrderMark);
+    const size_t start = m_hadByteOrderMark ? kByteOrderMark.size() : 0;
+    const std::string_view bytes = std::string_view(m_text).substr(start);
+    // Looked at before the parser writes into the text.
+    m_lineEnd = bytes.find("\r\n") != std::string_view::npos ? "\r\n"
+                : bytes.find('\n') != std::string_view::npos ? "\n"
+                                                             : "";
+    m_endsWithLineEnd = !m_lineEnd.empty() && bytes.ends_with(m_lineEnd);
+    // The document is parsed where the text lies: no copy of a large file is made.
+    pugi::xml_parse_result result = m_document.load_buffer_inplace(
+        m_text.data() + start, bytes.size(),
+        m_spacing == Spacing::Kept ? kParseOptions : kReadingParseOptions, encoding);
     // A document without any element is not XML, and a failed parse may leave a part behind.
     m_loaded = result && m_document.document_element();
     if (!m_loaded) {
         m_document.reset();
+        m_text = std::string();
         m_hadByteOrderMark = false;
     }
-    m_lineEnd = bytes.find("\r\n") != std::string::npos ? "\r\n"
-                : bytes.find('\n') != std::string::npos ? "\n"
-                                                        : "";
-    m_endsWithLineEnd = !m_lineEnd.empty() && bytes.ends_with(m_lineEnd);
     // The text is Unicode now and is saved as UTF-8, so the declaration must say so.
     pugi::xml_node declaration = m_document.first_child();
     if (declaration.type() == pugi::node_declaration) {
@@ -123,25 +148,69 @@ bool XmlDocument::Parse(std::string bytes, pugi::xml_encoding encoding) {
     return m_loaded;
 }
 
-std::string XmlDocument::ToUtf8() const {
-    std::ostringstream out;
+namespace {
+
+class StringWriter : public pugi::xml_writer {
+  public:
+    explicit StringWriter(std::string& out) : m_out(out) {}
+    void write(const void* data, size_t size) override { m_out.append(static_cast<const char*>(data), size); }
+
+  private:
+    std::string& m_out;
+};
+
+// Straight into the file, in large pieces: a large document is never held twice.
+class FileWriter : public pugi::xml_writer {
+  public:
+    explicit FileWriter(AtomicFile& file) : m_file(file) { m_buffer.reserve(kPiece); }
+    void write(const void* data, size_t size) override {
+        m_buffer.append(static_cast<const char*>(data), size);
+        if (m_buffer.size() >= kPiece) Flush();
+    }
+    bool Flush() {
+        const bool ok = m_file.Write(m_buffer);
+        m_buffer.clear();
+        return ok;
+    }
+
+  private:
+    static constexpr size_t kPiece = 256 * 1024;
+    AtomicFile& m_file;
+    std::string m_buffer;
+};
+
+}  // namespace
+
+void XmlDocument::Print(pugi::xml_writer& writer) const {
     if (!m_loaded) {
-        m_document.save(out, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-        return out.str();
+        m_document.save(writer, "\t", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+        return;
     }
     // The parser keeps no text outside the top-level element, so the line ends between the
     // top-level nodes are put back as the file had them.
-    if (m_hadByteOrderMark) out << kByteOrderMark;
+    if (m_hadByteOrderMark) writer.write(kByteOrderMark.data(), kByteOrderMark.size());
     for (pugi::xml_node node = m_document.first_child(); node; node = node.next_sibling()) {
-        if (node != m_document.first_child()) out << m_lineEnd;
-        node.print(out, "", pugi::format_raw, pugi::encoding_utf8);
+        if (node != m_document.first_child()) writer.write(m_lineEnd.data(), m_lineEnd.size());
+        node.print(writer, "", pugi::format_raw, pugi::encoding_utf8);
     }
-    if (m_endsWithLineEnd) out << m_lineEnd;
-    return out.str();
+    if (m_endsWithLineEnd) writer.write(m_lineEnd.data(), m_lineEnd.size());
+}
+
+std::string XmlDocument::ToUtf8() const {
+    std::string out;
+    out.reserve(m_text.size() + m_text.size() / 8);
+    StringWriter writer(out);
+    Print(writer);
+    return out;
 }
 
 bool XmlDocument::Save(const std::filesystem::path& path) const {
-    return Files::WriteFileAtomically(path, ToUtf8());
+    // A document without its white space would not be the file it was read from.
+    if (m_spacing == Spacing::Dropped) return false;
+    AtomicFile file(path);
+    FileWriter writer(file);
+    Print(writer);
+    return writer.Flush() && file.Commit();
 }
 
 void XmlDocument::ResetPos() {
@@ -150,15 +219,13 @@ void XmlDocument::ResetPos() {
     m_child = pugi::xml_node();
 }
 
-pugi::xml_node XmlDocument::NextElement(pugi::xml_node from, const std::string& name) {
-    for (pugi::xml_node node = from; node; node = node.next_sibling()) {
-        if (node.type() == pugi::node_element && (name.empty() || name == node.name())) return node;
-    }
-    return pugi::xml_node();
+bool XmlDocument::FindElem(std::wstring_view name) {
+    return FindElem(Utf8(name).c_str());
 }
 
-bool XmlDocument::FindElem(std::wstring_view name) {
-    pugi::xml_node found = NextElement(m_main ? m_main.next_sibling() : m_parent.first_child(), Utf8(name));
+bool XmlDocument::FindElem(const char* name) {
+    pugi::xml_node found =
+        XmlElement::NextElement(m_main ? m_main.next_sibling() : m_parent.first_child(), name);
     if (!found) return false;
     m_main = found;
     m_child = pugi::xml_node();
@@ -166,8 +233,13 @@ bool XmlDocument::FindElem(std::wstring_view name) {
 }
 
 bool XmlDocument::FindChildElem(std::wstring_view name) {
+    return FindChildElem(Utf8(name).c_str());
+}
+
+bool XmlDocument::FindChildElem(const char* name) {
     if (!m_main) return false;
-    pugi::xml_node found = NextElement(m_child ? m_child.next_sibling() : m_main.first_child(), Utf8(name));
+    pugi::xml_node found =
+        XmlElement::NextElement(m_child ? m_child.next_sibling() : m_main.first_child(), name);
     if (!found) return false;
     m_child = found;
     return true;
@@ -192,11 +264,8 @@ bool XmlDocument::OutOfElem() {
 namespace {
 
 std::wstring TextOf(pugi::xml_node element) {
-    std::string text;
-    for (pugi::xml_node node = element.first_child(); node; node = node.next_sibling()) {
-        if (IsText(node)) text += node.value();
-    }
-    return Wide(text.c_str());
+    std::string joined;
+    return Wide(std::string(XmlElement::TextOf(element, joined)).c_str());
 }
 
 }  // namespace
@@ -221,62 +290,90 @@ std::wstring XmlDocument::GetChildAttrib(std::wstring_view name) const {
     return Wide(m_child.attribute(Utf8(name).c_str()).value());
 }
 
-bool XmlDocument::HasChildElem() const {
-    return NextElement(m_main.first_child(), {});
+std::string_view XmlDocument::GetChildAttribUtf8(const char* name) const {
+    return m_child.attribute(name).value();
 }
 
-bool XmlDocument::SetText(pugi::xml_node element, std::wstring_view text) {
-    if (!element || NextElement(element.first_child(), {})) return false;
+std::string_view XmlDocument::GetChildDataUtf8(std::string& joined) const {
+    return XmlElement::TextOf(m_child, joined);
+}
+
+std::vector<XmlElement> XmlDocument::ChildElements(const char* name) const {
+    std::vector<XmlElement> elements;
+    if (!m_main) return elements;
+    for (pugi::xml_node node = XmlElement::NextElement(m_main.first_child(), name); node;
+         node = XmlElement::NextElement(node.next_sibling(), name))
+        elements.emplace_back(node, m_spacing == Spacing::Kept);
+    return elements;
+}
+
+bool XmlDocument::HasChildElem() const {
+    return XmlElement::NextElement(m_main.first_child(), "");
+}
+
+bool XmlDocument::SetText(pugi::xml_node element, std::string_view utf8) {
+    if (!element || XmlElement::NextElement(element.first_child(), "")) return false;
     for (pugi::xml_node node = element.first_child(); node;) {
         pugi::xml_node next = node.next_sibling();
         if (IsText(node)) element.remove_child(node);
         node = next;
     }
-    if (!text.empty()) element.prepend_child(pugi::node_pcdata).set_value(Utf8(text).c_str());
+    if (!utf8.empty()) {
+        const std::string_view text = UpToZero(utf8);
+        element.prepend_child(pugi::node_pcdata).set_value(text.data(), text.size());
+    }
     return true;
 }
 
 bool XmlDocument::SetData(std::wstring_view text) {
-    return SetText(m_main, text);
+    return SetText(m_main, Utf8(text));
 }
 
 bool XmlDocument::SetChildData(std::wstring_view text) {
-    return SetText(m_child, text);
+    return SetText(m_child, Utf8(text));
 }
 
 namespace {
 
-bool SetAttribute(pugi::xml_node element, std::wstring_view name, std::wstring_view value) {
+bool SetAttribute(pugi::xml_node element, const char* name, std::string_view value) {
     if (!element) return false;
-    std::string key = Utf8(name);
-    pugi::xml_attribute attribute = element.attribute(key.c_str());
-    if (!attribute) attribute = element.append_attribute(key.c_str());
-    return attribute.set_value(Utf8(value).c_str());
+    pugi::xml_attribute attribute = element.attribute(name);
+    if (!attribute) attribute = element.append_attribute(name);
+    value = UpToZero(value);
+    return attribute.set_value(value.data(), value.size());
 }
 
 }  // namespace
 
 bool XmlDocument::SetAttrib(std::wstring_view name, std::wstring_view value) {
-    return SetAttribute(m_main, name, value);
+    return SetAttribute(m_main, Utf8(name).c_str(), Utf8(value));
 }
 
 bool XmlDocument::SetChildAttrib(std::wstring_view name, std::wstring_view value) {
+    return SetAttribute(m_child, Utf8(name).c_str(), Utf8(value));
+}
+
+bool XmlDocument::SetChildAttribUtf8(const char* name, std::string_view value) {
     return SetAttribute(m_child, name, value);
 }
 
 bool XmlDocument::AddElem(std::wstring_view name, std::wstring_view data) {
     if (name.empty() || (m_parent == m_document && m_document.document_element())) return false;
-    pugi::xml_node element = AppendElement(m_parent, Utf8(name));
+    pugi::xml_node element = AppendElement(m_parent, Utf8(name).c_str());
     if (!element) return false;
-    SetText(element, data);
+    SetText(element, Utf8(data));
     m_main = element;
     m_child = pugi::xml_node();
     return true;
 }
 
 bool XmlDocument::AddChildElem(std::wstring_view name, std::wstring_view data) {
-    if (name.empty() || !m_main) return false;
-    pugi::xml_node element = AppendElement(m_main, Utf8(name));
+    return AddChildElemUtf8(Utf8(name).c_str(), Utf8(data));
+}
+
+bool XmlDocument::AddChildElemUtf8(const char* name, std::string_view data) {
+    if (*name == 0 || !m_main) return false;
+    pugi::xml_node element = AppendElement(m_main, name);
     if (!element) return false;
     SetText(element, data);
     m_child = element;

@@ -3,8 +3,11 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <pugixml.hpp>
+
+#include "XmlElement.h"
 
 // An XML document with a cursor, the way every XML file of both programs is read and
 // written. The cursor has three places: the parent element, the main position (an element
@@ -25,10 +28,15 @@ class XmlDocument {
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
+    // What a load keeps of the white space between elements. Kept: everything, as a
+    // document to be saved again must. Dropped: for reading only; the document cannot be
+    // saved, and an element's text is whole only where XmlElement::ChildDataIsWhole says so.
+    enum class Spacing { Kept, Dropped };
+
     // Reads and parses a file (UTF-8, UTF-16 or UTF-32 by its byte-order mark, or GBK when
     // its declaration says so). False when it is missing, unreadable or not XML; the
     // document is then empty.
-    bool Load(const std::filesystem::path& path);
+    bool Load(const std::filesystem::path& path, Spacing spacing = Spacing::Kept);
     // Parses text. False when it is not XML; the document is then empty.
     bool SetDoc(std::wstring_view text);
     bool SetDocUtf8(std::string_view bytes);
@@ -43,6 +51,9 @@ class XmlDocument {
 
     bool FindElem(std::wstring_view name = {});
     bool FindChildElem(std::wstring_view name = {});
+    // The same with a UTF-8 name, for readers of large files.
+    bool FindElem(const char* name);
+    bool FindChildElem(const char* name);
     // The child position becomes the main position (none when there is no child position,
     // so a following FindElem starts at the first child).
     bool IntoElem();
@@ -55,6 +66,13 @@ class XmlDocument {
     std::wstring GetAttrib(std::wstring_view name) const;
     std::wstring GetChildAttrib(std::wstring_view name) const;
     bool HasChildElem() const;
+    // The document's own UTF-8, valid until the document changes; the child's texts are
+    // joined in `joined` when it holds several.
+    std::string_view GetChildAttribUtf8(const char* name) const;
+    std::string_view GetChildDataUtf8(std::string& joined) const;
+    // The main position's child elements of that name ("" for any), in document order, each
+    // to be read on its own.
+    std::vector<XmlElement> ChildElements(const char* name) const;
 
     // Replaces the text of an element that holds no elements.
     bool SetData(std::wstring_view text);
@@ -62,24 +80,29 @@ class XmlDocument {
     // Changes an attribute in place, or appends it after the existing ones.
     bool SetAttrib(std::wstring_view name, std::wstring_view value);
     bool SetChildAttrib(std::wstring_view name, std::wstring_view value);
+    bool SetChildAttribUtf8(const char* name, std::string_view value);
 
     // Appends an element after the parent's last child and makes it the main position.
     // At the document level only when the document has no element yet.
     bool AddElem(std::wstring_view name, std::wstring_view data = {});
     // Appends an element as the main position's last child and makes it the child position.
     bool AddChildElem(std::wstring_view name, std::wstring_view data = {});
+    bool AddChildElemUtf8(const char* name, std::string_view data);
     // Removes the element at the child position; the next FindChildElem continues after it.
     bool RemoveChildElem();
 
   private:
-    bool Parse(std::string bytes, pugi::xml_encoding encoding);
-    static bool SetText(pugi::xml_node element, std::wstring_view text);
-    static pugi::xml_node NextElement(pugi::xml_node from, const std::string& name);
+    // Parses m_text where it lies; the document points into it.
+    bool Parse(pugi::xml_encoding encoding);
+    void Print(pugi::xml_writer& writer) const;
+    static bool SetText(pugi::xml_node element, std::string_view utf8);
 
+    std::string m_text;
     pugi::xml_document m_document;
     pugi::xml_node m_parent;
     pugi::xml_node m_main;
     pugi::xml_node m_child;
+    Spacing m_spacing = Spacing::Kept;
     bool m_loaded = false;
     bool m_hadByteOrderMark = false;
     std::string m_lineEnd;

@@ -38,11 +38,14 @@ std::string LoadXmlResource(std::wstring_view type) {
 }
 
 void SplitIdList(std::string& text, const GameMap& gameMap, std::map<std::string, std::string>& gameNameMap) {
-    for (std::string id; SplitNext(text, "##", id);) {
+    // Cut as views: a long list is not moved up once for every id.
+    std::string_view rest = text;
+    for (std::string_view id; SplitNext(rest, "##", id);) {
         if (!ParseGameId(id)) continue;
-        auto game = gameMap.find(id);
-        if (game != gameMap.end()) gameNameMap[id] = game->second.name;
+        auto game = gameMap.find(std::string(id));
+        if (game != gameMap.end()) gameNameMap[game->first] = game->second.name;
     }
+    text.erase(0, text.size() - rest.size());
 }
 
 void LoadClassList(ClassMap& classMap, const GameMap& gameMap) {

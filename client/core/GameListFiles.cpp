@@ -3,44 +3,58 @@
 #include "client/core/GameId.h"
 #include "client/core/TextEncoding.h"
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 #include "platform/XmlDocument.h"
 
-std::string ReadXmlValue(XmlDocument& doc, std::wstring_view name, int mode) {
-    if (mode == kChildAttribute) return WideToLocal(doc.GetChildAttrib(name));
-    if (mode == kChildText && doc.FindChildElem(name)) return WideToLocal(doc.GetChildData());
+std::string ReadXmlValue(XmlDocument& doc, const char* name, int mode) {
+    if (mode == kChildAttribute) return Utf8ToLocal(doc.GetChildAttribUtf8(name));
+    std::string joined;
+    if (mode == kChildText && doc.FindChildElem(name)) return Utf8ToLocal(doc.GetChildDataUtf8(joined));
     return {};
+}
+
+std::string ReadXmlValue(XmlDocument& doc, std::wstring_view name, int mode) {
+    return ReadXmlValue(doc, TextCodec::WideToUtf8(name).c_str(), mode);
 }
 
 namespace {
 
-std::wstring Joined(const std::vector<std::string>& items) {
+std::string Joined(std::initializer_list<const std::string*> items) {
     std::string text;
-    for (const std::string& item : items) text += item + "##";
-    return LocalToWide(text);
+    for (const std::string* item : items) (text += *item) += "##";
+    return LocalToUtf8(text);
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) (text += item) += "##";
+    return LocalToUtf8(text);
 }
 
 }  // namespace
 
+void AddGameElement(XmlDocument& doc, const GameInfo& game) {
+    doc.AddChildElem(L"game");
+    doc.SetChildAttribUtf8("id", LocalToUtf8(game.id));
+    doc.SetChildAttribUtf8("name", LocalToUtf8(game.name));
+    doc.SetChildAttribUtf8("srcname", LocalToUtf8(game.srcname));
+    doc.IntoElem();
+    doc.AddChildElemUtf8("cominfo", Joined({&game.cominfo0, &game.cominfo1, &game.cominfo2, &game.cominfo3,
+                                            &game.sizetext, &game.cominfo5, &game.views, &game.language,
+                                            &game.cominfo8, &game.updatedate, &game.cominfo10}));
+    doc.AddChildElemUtf8("intro", LocalToUtf8(game.intro));
+    doc.AddChildElemUtf8("detailintro", LocalToUtf8(game.detailintro));
+    doc.AddChildElemUtf8("playskill", LocalToUtf8(game.playskill));
+    doc.AddChildElemUtf8("icopic", LocalToUtf8(game.icopic));
+    if (!game.piclist.empty()) doc.AddChildElemUtf8("piclist", Joined(game.piclist));
+    doc.AddChildElemUtf8("laststate", std::to_string(game.state));
+    doc.OutOfElem();
+}
+
 bool SaveGameList(const GameMap& gameMap, const std::wstring& fileName) {
     XmlDocument doc;
     doc.AddElem(L"gamelist");
-    for (const auto& [id, game] : gameMap) {
-        doc.AddChildElem(L"game");
-        doc.SetChildAttrib(L"id", LocalToWide(game.id));
-        doc.SetChildAttrib(L"name", LocalToWide(game.name));
-        doc.SetChildAttrib(L"srcname", LocalToWide(game.srcname));
-        doc.IntoElem();
-        doc.AddChildElem(L"cominfo", Joined({game.cominfo0, game.cominfo1, game.cominfo2, game.cominfo3,
-                                             game.sizetext, game.cominfo5, game.views, game.language,
-                                             game.cominfo8, game.updatedate, game.cominfo10}));
-        doc.AddChildElem(L"intro", LocalToWide(game.intro));
-        doc.AddChildElem(L"detailintro", LocalToWide(game.detailintro));
-        doc.AddChildElem(L"playskill", LocalToWide(game.playskill));
-        doc.AddChildElem(L"icopic", LocalToWide(game.icopic));
-        if (!game.piclist.empty()) doc.AddChildElem(L"piclist", Joined(game.piclist));
-        doc.AddChildElem(L"laststate", std::to_wstring(game.state));
-        doc.OutOfElem();
-    }
+    for (const auto& [id, game] : gameMap) AddGameElement(doc, game);
     return doc.Save(Files::FromWide(fileName));
 }
 

@@ -16,6 +16,12 @@ enum XmlValueMode : int {
 
 // Reads a value at the document's cursor and converts it to GBK; "" when there is none.
 std::string ReadXmlValue(XmlDocument& doc, std::wstring_view name, int mode);
+// The same with the name in UTF-8.
+std::string ReadXmlValue(XmlDocument& doc, const char* name, int mode);
+
+// Appends a "game" element for the game as the last child of the document's main position
+// (the "gamelist"): its attributes, its texts and its "laststate".
+void AddGameElement(XmlDocument& doc, const GameInfo& game);
 
 // Writes the whole catalogue as a new "gamelist.xml" (path relative to the current
 // directory unless absolute), every game with its "laststate", through a temporary file.

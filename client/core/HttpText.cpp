@@ -1,6 +1,7 @@
 #include "HttpText.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -134,22 +135,25 @@ std::string HttpText::Head(const std::string& url) {
     std::string headers;
     m_nStatus = 0;
     if (!m_pCurl) return headers;
+    m_limits.ApplyTo(m_pCurl);
     curl_easy_setopt(m_pCurl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, kHeadTimeoutSeconds);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT,
+                     m_limits.totalSeconds > 0 ? std::min(kHeadTimeoutSeconds, m_limits.totalSeconds)
+                                               : kHeadTimeoutSeconds);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &headers);
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER, kHeadReferer);
-    m_limits.ApplyTo(m_pCurl);
     curl_easy_perform(m_pCurl);
     curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
     return headers;
 }
 
 int HttpText::DownloadFile(const std::string& localPath, const std::string& url) {
+    const auto started = std::chrono::steady_clock::now();
     m_strLocalPath = localPath;
     m_strUrl = url;
     const std::string markerPath = MarkerPath(localPath);
@@ -169,7 +173,12 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     }
 
     const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
-    const long timeout = static_cast<long>((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1);
+    long timeout = static_cast<long>((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1);
+    if (m_limits.totalSeconds > 0) {
+        const auto spent =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
+        timeout = std::clamp(m_limits.totalSeconds - static_cast<long>(spent.count()), 1L, timeout);
+    }
 
     RangedTransfer transfer;
     transfer.path = Files::FromGbk(localPath);

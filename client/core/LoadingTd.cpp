@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <malloc.h>
 
 #include "client/core/ClassList.h"
 #include "client/core/ClientTables.h"
 #include "client/core/ContentServer.h"
+#include "client/core/DownloadMarker.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/HttpText.h"
 #include "client/core/InstallDate.h"
@@ -23,6 +27,24 @@ namespace {
 
 constexpr char kDailyClassName[] = "\xC3\xBF\xC8\xD5\xD7\xEE\xD0\xC2";  // "每日最新" in GBK
 constexpr char kDailyClassId[] = "99";
+
+// A server that answers but trickles cannot hold the splash: the day's list and each
+// icon or picture get an overall bound, after which the start goes on as after a failed sync.
+constexpr long kListSeconds = 60;
+constexpr long kMediaSeconds = 30;
+
+TransferLimits Bounded(long seconds) {
+    TransferLimits limits;
+    limits.totalSeconds = seconds;
+    return limits;
+}
+
+// The game's icon and pictures, in that order.
+std::vector<std::string> MediaOf(const GameInfo& game) {
+    std::vector<std::string> media{game.icopic};
+    media.insert(media.end(), game.piclist.begin(), game.piclist.end());
+    return media;
+}
 
 }  // namespace
 
@@ -54,6 +76,11 @@ void LoadingTd::OnStartLoad() {
     m_tables.m_pUiText = std::make_unique<UiText>();
     Post(kStageData);
 
+    // What an interrupted save of an earlier run left behind.
+    const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
+    for (const char* file : {"gamelist.xml", "DownLog.xml", "set.xml"})
+        Files::RemoveLeftoverTemporaries(folder / file);
+
     auto xmlData = std::make_unique<XmlData>(m_tables.m_strProgramFolder);
     xmlData->LoadGameList(L"gamelist.xml", m_tables.m_gameMap, m_hNotifyWnd);
     GameMap dailyList;
@@ -72,6 +99,9 @@ void LoadingTd::OnStartLoad() {
     if (!m_tables.m_pSetInfo) m_tables.m_pSetInfo = std::make_unique<SetInfo>();
     xmlData->LoadSet(L"set.xml", *m_tables.m_pSetInfo);
     xmlData.reset();
+    // Reading a large catalogue leaves its documents' memory free but scattered between
+    // the games; it goes back to the system before the main window is built.
+    malloc_trim(0);
     Post(kStageDone);
 }
 
@@ -86,7 +116,7 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
 
     GameMap dayMap;
     {
-        HttpText http;
+        HttpText http(HttpText::Program::Client, Bounded(kListSeconds));
         Post(kStageFetchList);
         std::wstring text = LocalToWide(http.Get(url));
         Post(kStageLoadNewest);
@@ -104,42 +134,65 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     }
     if (!dayMap.empty()) {
         Post(kStageSaveNewest);
-        KeepUnreadableCatalogue();
-        SaveGameList(m_tables.m_gameMap, m_tables.m_strProgramFolder + L"gamelist.xml");
+        AddToCatalogueFile(dayMap);
     }
 
     const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
     Files::CreateFolderIfAbsent(folder / "ico");
     Files::CreateFolderIfAbsent(folder / "pic");
 
+    // Every file goes over one connection.
+    HttpText http(HttpText::Program::Client, Bounded(kMediaSeconds));
     const unsigned total = static_cast<unsigned>(dayMap.size());
     unsigned index = 1;
     for (const auto& [id, game] : dayMap) {
         Post(kStagePictures, static_cast<LPARAM>(MakeParam(total, index)));
-        FetchMedia(game.icopic);
-        for (const std::string& picture : game.piclist) FetchMedia(picture);
+        for (const std::string& path : MediaOf(game)) FetchMedia(http, path);
         ++index;
+    }
+    // A file that an earlier start failed to fetch, or left short, is fetched again.
+    for (const auto& [id, game] : dailyList) {
+        if (dayMap.contains(id)) continue;
+        for (const std::string& path : MediaOf(game))
+            if (IsMissing(path)) FetchMedia(http, path);
     }
 }
 
-void LoadingTd::KeepUnreadableCatalogue() const {
-    // A catalogue that could not be read is not replaced by the day's games alone: its
-    // bytes are kept beside the new one for whoever can mend it.
+void LoadingTd::AddToCatalogueFile(const GameMap& newGames) const {
+    // The file is edited, not written anew from the catalogue: games it holds that the
+    // catalogue skipped, and every text it holds as it was written, stay as they are.
     const std::filesystem::path path = Files::FromWide(m_tables.m_strProgramFolder + L"gamelist.xml");
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return;
-    XmlDocument doc;
-    if (doc.Load(path) && doc.FindElem(L"gamelist")) return;
-    std::filesystem::path kept = path;
-    kept += ".bad";
-    std::filesystem::rename(path, kept, error);
+    XmlDocument file;
+    XmlDocument fresh;
+    XmlDocument* doc = &file;
+    if (!file.Load(path) || !file.FindElem("gamelist")) {
+        // A catalogue that could not be read is not replaced by the day's games alone: its
+        // bytes are kept beside the new one, under a name no earlier one has, for whoever
+        // can mend it.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            Files::SetAside(path, ".bad");
+        doc = &fresh;
+        doc->AddElem(L"gamelist");
+    }
+    for (const auto& [id, game] : newGames) AddGameElement(*doc, game);
+    doc->Save(path);
 }
 
-void LoadingTd::FetchMedia(const std::string& pathFromServer) const {
+bool LoadingTd::IsMissing(const std::string& pathFromServer) const {
+    std::optional<std::string> relative = MediaPath(pathFromServer);
+    if (!relative) return false;
+    const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
+    std::error_code error;
+    // A marker beside the file means that the last transfer left it short.
+    return !std::filesystem::exists(folder / Files::FromGbk(*relative), error) ||
+           std::filesystem::exists(folder / Files::FromGbk(MarkerPath(*relative)), error);
+}
+
+void LoadingTd::FetchMedia(HttpText& http, const std::string& pathFromServer) const {
     std::optional<std::string> relative = MediaPath(pathFromServer);
     if (!relative || !PrepareMediaFolders(Files::FromWide(m_tables.m_strProgramFolder), *relative)) return;
     // The local path is relative to the current directory, which start-up made the program folder.
-    HttpText http;
     http.DownloadFile(*relative, ContentServer::BaseAddress() + "file/" + *relative);
 }
 

@@ -8,13 +8,14 @@
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
 
+class HttpText;
 struct ClientTables;
 
 // The start-up loader: on WM_START_LOAD it builds the text table, reads the catalogue,
 // merges the day's list from the content server (fetching the new games' icons and
-// pictures), builds the class tree with the daily class "99" and reads the download
-// dates and the settings, posting each stage to the splash. Stage 100 comes last, after
-// every table is complete; afterwards the thread idles.
+// pictures, and those of the list's other games that are missing), builds the class tree with the daily class
+// "99" and reads the download dates and the settings, posting each stage to the splash. Stage 100 comes last,
+// after every table is complete; afterwards the thread idles.
 class LoadingTd : public MessageThread {
   public:
     explicit LoadingTd(ClientTables& tables);
@@ -29,8 +30,12 @@ class LoadingTd : public MessageThread {
   private:
     void OnStartLoad();
     void Post(unsigned stage, LPARAM lParam = 0) const;
-    void FetchMedia(const std::string& pathFromServer) const;
-    void KeepUnreadableCatalogue() const;
+    // Appends the day's new games to "gamelist.xml".
+    void AddToCatalogueFile(const GameMap& newGames) const;
+    // Whether an icon or picture the server names is absent below the program folder, or
+    // was left short by its last transfer.
+    bool IsMissing(const std::string& pathFromServer) const;
+    void FetchMedia(HttpText& http, const std::string& pathFromServer) const;
 
     ClientTables& m_tables;
     WindowHandle m_hNotifyWnd;

@@ -4,6 +4,10 @@
 
 // The user settings, kept in "set.xml" (all but the version text).
 struct SetInfo {
+    // The numbers of simultaneous downloads the settings accept.
+    static constexpr int kMinMaxnum = 1;
+    static constexpr int kMaxMaxnum = 10;
+
     bool autodown = false;   // restart unfinished downloads at start instead of leaving them paused
     int maxnum = 5;          // most downloads at once
     bool autostart = false;  // the client starts with the desktop session

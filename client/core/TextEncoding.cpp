@@ -23,6 +23,14 @@ std::wstring LocalToWide(std::string_view text) {
     return TextCodec::GbkToWide(UpToZero(text));
 }
 
+std::string Utf8ToLocal(std::string_view text) {
+    return TextCodec::Utf8ToGbk(UpToZero(text));
+}
+
+std::string LocalToUtf8(std::string_view text) {
+    return TextCodec::GbkToUtf8(UpToZero(text));
+}
+
 bool IsUtf8(const char* bytes, std::size_t count) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     std::size_t i = 0;

@@ -12,6 +12,11 @@ std::string WideToLocal(std::wstring_view text);
 // GBK to wide. The text ends at its first zero byte; a byte sequence that is not GBK becomes "?".
 std::wstring LocalToWide(std::string_view text);
 
+// The same between GBK and the UTF-8 of XML files, in one step: Utf8ToLocal(t) is
+// WideToLocal(Utf8ToWide(t)) and LocalToUtf8(t) is the UTF-8 of LocalToWide(t).
+std::string Utf8ToLocal(std::string_view text);
+std::string LocalToUtf8(std::string_view text);
+
 // The lenient test of whether a text from outside is UTF-8: two- and three-byte sequences
 // are checked for their continuation bytes only (overlong forms and surrogates pass), four-byte
 // sequences are refused, and a sequence cut off by the end of the input passes.

@@ -9,6 +9,8 @@ struct TransferLimits {
     long connectSeconds = 10;
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 30;
+    // The most a whole request (HttpText::DownloadFile: all of its requests) may take; 0: no bound.
+    long totalSeconds = 0;
 
     void ApplyTo(CURL* curl) const;
 };

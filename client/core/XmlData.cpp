@@ -1,9 +1,13 @@
 #include "XmlData.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <filesystem>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "client/core/GameId.h"
 #include "client/core/GameListFiles.h"
@@ -13,6 +17,7 @@
 #include "client/core/TextEncoding.h"
 #include "platform/Files.h"
 #include "platform/XmlDocument.h"
+#include "platform/XmlElement.h"
 
 namespace {
 
@@ -51,6 +56,10 @@ const SetKey kSetKeys[] = {
     {L"shortcut", &SetInfo::shortcut, nullptr},   {L"autogame", &SetInfo::autogame, nullptr},
 };
 
+// Below this many games a part, a game list is read on one thread.
+constexpr size_t kGamesPerPart = 1000;
+constexpr unsigned kMostParts = 4;
+
 enum class FileRead { kMissing, kBroken, kRead };
 
 FileRead LoadIfPresent(XmlDocument& doc, const std::filesystem::path& path) {
@@ -69,10 +78,16 @@ void XmlData::Notify(unsigned stage, unsigned kind) const {
 
 void XmlData::LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd) {
     m_hNotifyWnd = notifyWnd;
+    const std::filesystem::path path = Files::FromWide(m_strProgramFolder + fileName);
     XmlDocument doc;
-    if (!doc.Load(Files::FromWide(m_strProgramFolder + fileName))) return;
+    if (!doc.Load(path, XmlDocument::Spacing::Dropped)) return;
     Notify(kStageFileRead, kKindText);
-    ParseGameList(doc, gameMap);
+    if (!FindGameList(doc)) return;
+    if (ReadGames(doc, gameMap)) return;
+    // A text that held more than its own characters may have lost white space: the file is
+    // read again whole.
+    XmlDocument whole;
+    if (whole.Load(path) && whole.FindElem("gamelist")) ReadGames(whole, gameMap);
 }
 
 void XmlData::LoadGameListText(const std::wstring& text, GameMap& gameMap, WindowHandle notifyWnd) {
@@ -84,42 +99,98 @@ void XmlData::LoadGameListText(const std::wstring& text, GameMap& gameMap, Windo
 }
 
 void XmlData::ParseGameList(XmlDocument& doc, GameMap& gameMap) {
+    if (FindGameList(doc)) ReadGames(doc, gameMap);
+}
+
+bool XmlData::FindGameList(XmlDocument& doc) const {
     doc.ResetPos();
-    if (!doc.FindElem(L"gamelist")) {
+    if (!doc.FindElem("gamelist")) {
         Notify(kStageGameDetails, kKindFailure);
-        return;
+        return false;
     }
     Notify(kStageGameDetails, kKindText);
-    while (doc.FindChildElem(L"game")) {
-        GameInfo game;
-        game.id = ReadXmlValue(doc, L"id", kChildAttribute);
-        std::optional<int> id = ParseGameId(game.id);
-        if (!id) continue;
-        game.name = ReadXmlValue(doc, L"name", kChildAttribute);
-        game.srcname = ReadXmlValue(doc, L"srcname", kChildAttribute);
+    return true;
+}
 
-        doc.IntoElem();
-        std::string comInfo = ReadXmlValue(doc, L"cominfo", kChildText);
-        game.intro = ReadXmlValue(doc, L"intro", kChildText);
-        game.detailintro = ReadXmlValue(doc, L"detailintro", kChildText);
-        game.playskill = ReadXmlValue(doc, L"playskill", kChildText);
-        game.icopic = ReadXmlValue(doc, L"icopic", kChildText);
-        std::string pictures = ReadXmlValue(doc, L"piclist", kChildText);
-        std::string lastState = ReadXmlValue(doc, L"laststate", kChildText);
-        doc.OutOfElem();
+bool XmlData::ReadGame(XmlElement& element, GameInfo& game, bool& whole) const {
+    std::string joined;
+    auto attribute = [&](const char* name) { return Utf8ToLocal(element.Attrib(name)); };
+    // A missing child gives an empty text, and the next one is looked for from the same place.
+    auto child = [&](const char* name) {
+        if (!element.FindChild(name)) return std::string();
+        whole = whole && element.ChildDataIsWhole();
+        return Utf8ToLocal(element.ChildData(joined));
+    };
+    game.id = attribute("id");
+    const std::optional<int> id = ParseGameId(game.id);
+    if (!id) return false;
+    game.name = attribute("name");
+    game.srcname = attribute("srcname");
+    const std::string comInfo = child("cominfo");
+    game.intro = child("intro");
+    game.detailintro = child("detailintro");
+    game.playskill = child("playskill");
+    game.icopic = child("icopic");
+    const std::string pictures = child("piclist");
+    const std::string lastState = child("laststate");
 
-        game.cominfo0 = comInfo;
-        for (std::string GameInfo::*piece : kComInfoPieces) {
-            if (!SplitNext(comInfo, "##", game.*piece)) break;
-        }
-        for (std::string picture; SplitNext(pictures, "##", picture);) game.piclist.push_back(picture);
-        if (!lastState.empty()) {
-            int state = LeadingNumber(lastState);
-            game.state = CheckGameState(state < GS_NONE || state > GS_TRASH ? GS_NONE : state, *id);
-        }
-        if (game.state != GS_DOWNLOADED) game.cominfo10.clear();
-        gameMap[game.id] = std::move(game);
+    std::string_view rest = comInfo;
+    std::string_view item;
+    bool split = false;
+    for (std::string GameInfo::*piece : kComInfoPieces) {
+        if (!SplitNext(rest, "##", item)) break;
+        game.*piece = item;
+        split = true;
     }
+    if (!split) game.cominfo0 = comInfo;
+    rest = pictures;
+    game.piclist.reserve(CountItems(rest, "##"));
+    while (SplitNext(rest, "##", item)) game.piclist.emplace_back(item);
+    if (!lastState.empty()) {
+        const int state = LeadingNumber(lastState);
+        game.state = CheckGameState(state < GS_NONE || state > GS_TRASH ? GS_NONE : state, *id);
+    }
+    if (game.state != GS_DOWNLOADED) game.cominfo10.clear();
+    return true;
+}
+
+bool XmlData::ReadGames(XmlDocument& doc, GameMap& gameMap) const {
+    std::vector<XmlElement> elements = doc.ChildElements("game");
+    // A large catalogue is read in parts on several threads, each part into a map of its own.
+    const size_t parts = std::clamp<size_t>(elements.size() / kGamesPerPart, 1,
+                                            std::clamp(std::thread::hardware_concurrency(), 1u, kMostParts));
+    std::vector<GameMap> maps(parts);
+    std::vector<char> whole(parts, 1);
+    auto readPart = [&](size_t part) {
+        bool partWhole = true;
+        const size_t end = elements.size() * (part + 1) / parts;
+        for (size_t i = elements.size() * part / parts; i < end; ++i) {
+            GameInfo game;
+            if (!ReadGame(elements[i], game, partWhole)) continue;
+            std::string key = game.id;
+            maps[part].insert_or_assign(std::move(key), std::move(game));
+        }
+        whole[part] = partWhole;
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (size_t part = 1; part < parts; ++part) {
+            try {
+                threads.emplace_back(readPart, part);
+            } catch (const std::system_error&) {
+                readPart(part);  // no thread to be had: this one reads the part itself
+            }
+        }
+        readPart(0);
+    }
+    if (std::find(whole.begin(), whole.end(), 0) != whole.end()) return false;
+    // In document order, so that a later game replaces an earlier one of the same id.
+    if (gameMap.empty()) gameMap.swap(maps.front());
+    for (GameMap& map : maps) {
+        gameMap.merge(map);
+        for (auto& [id, game] : map) gameMap.insert_or_assign(id, std::move(game));
+    }
+    return true;
 }
 
 int XmlData::CheckGameState(int state, int id) const {
@@ -150,18 +221,19 @@ bool XmlData::SaveGameStates(const std::wstring& fileName, const GameMap& gameMa
             break;
     }
     bool saved = true;
-    if (doc.FindElem(L"gamelist")) {
+    std::string joined;
+    if (doc.FindElem("gamelist")) {
         Notify(kStageGameDetails, kKindText);
-        while (doc.FindChildElem(L"game")) {
-            auto found = gameMap.find(ReadXmlValue(doc, L"id", kChildAttribute));
+        while (doc.FindChildElem("game")) {
+            auto found = gameMap.find(ReadXmlValue(doc, "id", kChildAttribute));
             if (found == gameMap.end()) continue;
-            std::wstring state =
-                std::to_wstring(CheckGameState(found->second.state, ParseGameId(found->first).value_or(0)));
+            const std::string state =
+                std::to_string(CheckGameState(found->second.state, ParseGameId(found->first).value_or(0)));
             doc.IntoElem();
-            if (!doc.FindChildElem(L"laststate")) {
-                doc.AddChildElem(L"laststate", state);
-            } else if (doc.GetChildData() != state) {
-                doc.SetChildData(state);
+            if (!doc.FindChildElem("laststate")) {
+                doc.AddChildElemUtf8("laststate", state);
+            } else if (Utf8ToLocal(doc.GetChildDataUtf8(joined)) != state) {
+                doc.SetChildData(LocalToWide(state));
             }
             doc.OutOfElem();
         }
@@ -194,7 +266,10 @@ void XmlData::LoadSet(const std::wstring& fileName, SetInfo& settings) {
         if (!doc.FindChildElem(key.name)) continue;
         int value = LeadingNumber(WideToLocal(doc.GetChildAttrib(L"value")));
         if (key.flag) settings.*key.flag = value != 0;
-        if (key.number) settings.*key.number = value;
+        // A number the settings dialog would refuse (0 refuses every download) reads as the default.
+        if (key.number)
+            settings.*key.number =
+                value >= SetInfo::kMinMaxnum && value <= SetInfo::kMaxMaxnum ? value : SetInfo().*key.number;
     }
 }
 

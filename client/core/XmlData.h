@@ -6,6 +6,7 @@
 #include "platform/WindowHandle.h"
 
 class XmlDocument;
+class XmlElement;
 struct SetInfo;
 
 // The short-lived store through which "gamelist.xml", "DownLog.xml" and "set.xml" in the
@@ -37,6 +38,14 @@ class XmlData {
 
   private:
     void Notify(unsigned stage, unsigned kind) const;
+    // Goes to the top-level "gamelist" and reports whether there is one.
+    bool FindGameList(XmlDocument& doc) const;
+    // Reads the games of the "gamelist" into the map. False, with the map unchanged, when a
+    // text may lack white space that the document dropped.
+    bool ReadGames(XmlDocument& doc, GameMap& gameMap) const;
+    // Reads one game; false when its id is not a game id. `whole` becomes false when a text
+    // may lack white space.
+    bool ReadGame(XmlElement& element, GameInfo& game, bool& whole) const;
     bool SaveDownLog(const GameMap& gameMap) const;
 
     WindowHandle m_hNotifyWnd;

@@ -31,8 +31,8 @@ const wchar_t* const kOptionMarkup = L"/global,c=%x,font,font,font_face=%s,font_
 const wchar_t* const kButtonMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=50,btn_height=23,btn_text='%s'/";
 
-constexpr int kMinMaxnum = 1;
-constexpr int kMaxMaxnum = 10;
+constexpr int kMinMaxnum = SetInfo::kMinMaxnum;
+constexpr int kMaxMaxnum = SetInfo::kMaxMaxnum;
 constexpr int kTabTop[3] = {25, 55, 85};
 
 enum Option : int { OPT_AUTOSTART = 1, OPT_EXIT, OPT_AUTODOWN, OPT_SHORTCUT, OPT_AUTOGAME };

@@ -9,7 +9,7 @@ class MarkupText;
 // page is shown.
 struct ListCell {
     std::string id;       // game id text
-    std::string caption;  // name followed directly by srcname (GBK)
+    std::string caption;  // name followed directly by srcname (GBK), from when the cell is made
     MarkupText* frameButton = nullptr;
     MarkupText* pictureButton = nullptr;
     MarkupImage* picture = nullptr;

@@ -46,13 +46,13 @@ constexpr int kDragDistance = 5;
 constexpr int kPageBarHeight = 23;
 
 // Interface texts.
-constexpr int kPreviousLabel = 13;        // "前页"
-constexpr int kNextLabel = 14;            // "后页"
+constexpr int kPreviousLabel = 13;          // "前页"
+constexpr int kNextLabel = 14;              // "后页"
 constexpr int kDownloadSelectedLabel = 16;  // "下载已选"
 constexpr int kDeleteSelectedLabel = 17;    // "删除已选"
-constexpr int kGamesUnitLabel = 35;       // "款"
-constexpr int kPagesUnitLabel = 36;       // "页"
-constexpr int kTotalLabel = 39;           // "共"
+constexpr int kGamesUnitLabel = 35;         // "款"
+constexpr int kPagesUnitLabel = 36;         // "页"
+constexpr int kTotalLabel = 39;             // "共"
 
 const wchar_t* const kPageBarMarkup =
     L"/global,c=%x,font,font_face=%s,font_height=%d//a,linkl=0,linkc=1,p5=%d,btn_height=41,btn_height=18,"
@@ -68,9 +68,15 @@ const wchar_t* const kCaptionMarkup =
 const wchar_t* const kPageButtonMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_text='%d',btn_height=23,btn_width=24/";
 
-const SkinInfo& Skin() { return *theApp.m_pSkin; }
-const UiText& Texts() { return *theApp.m_pUiText; }
-std::wstring Face() { return LocalToWide(Skin().fontFace); }
+const SkinInfo& Skin() {
+    return *theApp.m_pSkin;
+}
+const UiText& Texts() {
+    return *theApp.m_pUiText;
+}
+std::wstring Face() {
+    return LocalToWide(Skin().fontFace);
+}
 
 }  // namespace
 
@@ -86,7 +92,8 @@ ListDlg::~ListDlg() {
     MarkupLibrary& library = *GetSonicUI();
     library.DestroyObject(m_pCanvas);
     for (MarkupText* text : m_pageButtons) library.DestroyObject(text);
-    for (MarkupText* text : {m_pPrevButton, m_pNextButton, m_pHeaderButton, m_pStatusText}) library.DestroyObject(text);
+    for (MarkupText* text : {m_pPrevButton, m_pNextButton, m_pHeaderButton, m_pStatusText})
+        library.DestroyObject(text);
 }
 
 void ListDlg::OnInitDialog() {
@@ -104,9 +111,11 @@ void ListDlg::OnInitDialog() {
 void ListDlg::CreatePageBar() {
     const SkinTextStyle& style = Skin().pageButtonStyle;
     const int picture = ImageId(Skin().buttonImage);
-    m_pPrevButton->SetMarkup(kPageBarMarkup, style.color, Face(), style.height, picture, Label(Texts(), kPreviousLabel));
+    m_pPrevButton->SetMarkup(kPageBarMarkup, style.color, Face(), style.height, picture,
+                             Label(Texts(), kPreviousLabel));
     m_pPrevButton->SetClickCallback(MarkupText::kClickEvent, kPreviousPage, this, &ListDlg::GotoPage);
-    m_pNextButton->SetMarkup(kPageBarMarkup, style.color, Face(), style.height, picture, Label(Texts(), kNextLabel));
+    m_pNextButton->SetMarkup(kPageBarMarkup, style.color, Face(), style.height, picture,
+                             Label(Texts(), kNextLabel));
     m_pNextButton->SetClickCallback(MarkupText::kClickEvent, kNextPage, this, &ListDlg::GotoPage);
 }
 
@@ -124,11 +133,12 @@ int ListDlg::ShowList(int classId, int subClassId, bool local, int sortType, boo
 
     const SkinTextStyle& style = Skin().pageButtonStyle;
     if (m_bLocal)
-        m_pHeaderButton->SetMarkup(kHeaderMarkup, style.color, Face(), style.height, ImageId(Skin().buttonImage),
-                                   Label(Texts(), kDeleteSelectedLabel));
+        m_pHeaderButton->SetMarkup(kHeaderMarkup, style.color, Face(), style.height,
+                                   ImageId(Skin().buttonImage), Label(Texts(), kDeleteSelectedLabel));
     else
         m_pHeaderButton->SetMarkup(kHeaderMarkup, style.color, Face(), style.height,
-                                   ImageId(Skin().listHeaderButtonImage), Label(Texts(), kDownloadSelectedLabel));
+                                   ImageId(Skin().listHeaderButtonImage),
+                                   Label(Texts(), kDownloadSelectedLabel));
     m_pHeaderButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &ListDlg::DoSelected);
 
     const ListQuery query{m_classId, m_subClassId, m_bLocal, m_sortType, m_bSearch, m_searchText};
@@ -168,14 +178,17 @@ void ListDlg::SetSearchText(const std::wstring& text) {
     ShowList(m_classId, m_subClassId, m_bLocal, m_sortType, true);
 }
 
-bool ListDlg::IsListed(const std::string& gameId) const { return m_listed.count(gameId) != 0; }
+bool ListDlg::IsListed(const std::string& gameId) const {
+    return m_listed.count(gameId) != 0;
+}
 
 void ListDlg::ShowPage(int page) {
     const auto cells = m_pages.find(page);
     if (cells == m_pages.end()) return;
     for (auto& [index, cell] : cells->second) CreateCell(cell, width(), page, index);
     if (cells->second.empty()) return;
-    const unsigned first = static_cast<unsigned>(MarkupValues::LeadingNumber(cells->second.begin()->second.id));
+    const unsigned first =
+        static_cast<unsigned>(MarkupValues::LeadingNumber(cells->second.begin()->second.id));
     PostMessage(m_parentWindow, WM_SHOW_GAME, MakeParam(first, 0), 0);
 }
 
@@ -204,6 +217,7 @@ void ListDlg::CreateCell(ListCell& cell, int width, int page, int index) {
     cell.pictureButton->SetMarkup(kPictureMarkup, cell.picture->GetId());
     cell.pictureButton->SetClickCallback(MarkupText::kClickEvent, id, this, &ListDlg::ShowDetail);
 
+    cell.caption = Caption(game->second);
     cell.captionText = library.CreateText();
     SetCaptionMarkup(cell, index, skin.cellCaptionStyle.color);
 
@@ -282,8 +296,10 @@ void ListDlg::GotoPage(MarkupText*, int target) {
     UpdatePageButtons(m_curPage);
     ShowPage(m_curPage);
     const int x = -(width() * m_curPage);
-    if (target == kPreviousPage || target == kNextPage) m_pCanvas->SlideTo(x, 0, kSlideStep, 0);
-    else m_pCanvas->SlideTo(x, 0, 0, 1);
+    if (target == kPreviousPage || target == kNextPage)
+        m_pCanvas->SlideTo(x, 0, kSlideStep, 0);
+    else
+        m_pCanvas->SlideTo(x, 0, 0, 1);
 }
 
 void ListDlg::UpdatePageButtons(int currentPage) {
@@ -343,8 +359,10 @@ void ListDlg::mousePressEvent(QMouseEvent* event) {
 void ListDlg::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton && m_bRightDrag) {
         const int dx = event->position().toPoint().x() - m_rightDownPoint.x();
-        if (dx > kDragDistance) GotoPage(nullptr, kPreviousPage);
-        else if (dx < -kDragDistance) GotoPage(nullptr, kNextPage);
+        if (dx > kDragDistance)
+            GotoPage(nullptr, kPreviousPage);
+        else if (dx < -kDragDistance)
+            GotoPage(nullptr, kNextPage);
         m_bRightDrag = false;
     }
     QWidget::mouseReleaseEvent(event);

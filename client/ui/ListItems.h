@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "client/core/ClassInfo.h"
 #include "client/core/GameInfo.h"
@@ -35,20 +34,23 @@ struct ListQuery {
     std::string searchText;  // GBK
 };
 
-// The games of a list: (game id text, caption) by sort key, ascending; equal keys keep
-// their insertion order.
-using ListItemMap = std::multimap<std::int32_t, std::pair<std::string, std::string>>;
+// The games of a list: game id text by sort key, ascending; equal keys keep their
+// insertion order. Keys are 64-bit, so dates after January 2038 sort by their date.
+using ListItemMap = std::multimap<std::int64_t, std::string>;
 // Every game that passed the list's filter, shown or not: game id text to caption.
 using ListedMap = std::map<std::string, std::string>;
 
-// Reads a key text. Dates become local-time seconds (low 32 bits, -1 when they cannot be
-// converted); false for an empty or blank date and for an unknown format. A number that
-// is not there reads as 0.
-bool ParseTime(const std::string& text, int format, std::int32_t& key);
+// Reads a key text. Dates become local-time seconds (-1 when they cannot be converted);
+// false for an empty or blank date and for an unknown format. A number is a signed 32-bit
+// decimal; one that is not there reads as 0.
+bool ParseTime(const std::string& text, int format, std::int64_t& key);
 
 // Whether the GBK text holds the part, compared as characters (never across a character's
 // bytes) and with letter case. An empty part is in every text.
 bool ContainsText(std::string_view text, std::string_view part);
+
+// A game's caption in a list: its name followed directly by its srcname.
+std::string Caption(const GameInfo& game);
 
 // Fills the list's games from the tables; a game whose key cannot be read is listed but
 // not shown.

@@ -15,16 +15,17 @@ int GamesPerPage(int paneHeight) {
 
 ListPageMap SplitIntoPages(const ListItemMap& items, int gamesPerPage) {
     ListPageMap pages;
-    int page = 0;
     int index = 0;
+    // Pages and cells come in order, so each goes at the end.
+    auto page = pages.end();
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
-        ListCell& cell = pages[page][index];
-        cell.id = item->second.first;
-        cell.caption = item->second.second;
-        if (++index >= gamesPerPage) {
-            ++page;
+        if (page == pages.end() || index >= gamesPerPage) {
+            page = pages.emplace_hint(pages.end(), static_cast<int>(pages.size()), std::map<int, ListCell>());
             index = 0;
         }
+        ListCell cell;
+        cell.id = item->second;
+        page->second.emplace_hint(page->second.end(), index++, std::move(cell));
     }
     return pages;
 }

@@ -188,6 +188,97 @@ TEST_F(GameListFile, TextOfTheDaysListIsReadLikeAFile) {
     EXPECT_EQ(Stages(), (std::vector<WPARAM>{LoadStageParam(13, 0), LoadStageParam(14, 0)}));
 }
 
+TEST_F(GameListFile, TextsAreReadWholeWhateverStandsBesideThem) {
+    const struct {
+        const char* what;
+        std::string children;
+        std::string intro;  // GBK
+    } cases[] = {
+        {"spaces alone", "<intro>  </intro>", "  "},
+        {"line ends as written", "<intro>a\r\nb</intro>", "a\r\nb"},
+        {"references", "<intro>&lt;&amp;&#x4E2D;</intro>", "<&\xD6\xD0"},
+        {"around a comment", "<intro> a <!-- c --> b </intro>", " a  b "},
+        {"spaces around a comment", "<intro>  <!-- c -->\t</intro>", "  \t"},
+        {"spaces beside an element", "<intro>x<b/> </intro>", "x "},
+        {"spaces around character data", "<intro> <![CDATA[c]]> </intro>", " c "},
+        {"empty", "<intro></intro>", ""},
+        {"missing", "<detailintro>d</detailintro>", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ReadOne(c.children).intro, c.intro);
+    }
+}
+
+TEST_F(GameListFile, TextOutsideAsciiAndEmptyFieldsReadAsWritten) {
+    const struct {
+        const char* what;
+        std::string attributes, children;
+        std::string name, srcname, cominfo0, updatedate;
+        std::vector<std::string> piclist;
+    } cases[] = {
+        {"Chinese and a character outside GBK",
+         "id=\"7\" name=\"中文&#x1F600;\" srcname=\"\xE2\x82\xAC\"",
+         "",
+         "\xD6\xD0\xCE\xC4?",
+         "\x80",
+         "",
+         "",
+         {}},
+        {"empty attributes and texts",
+         "id=\"7\" name=\"\" srcname=\"\"",
+         "<cominfo></cominfo><piclist></piclist>",
+         "",
+         "",
+         "",
+         "",
+         {}},
+        {"empty pieces", "id=\"7\"", "<cominfo>####x##</cominfo><piclist>##</piclist>", "", "", "", "", {""}},
+        {"GBK trail bytes and a date",
+         "id=\"7\" name=\"乤\"",
+         "<cominfo>0##1##2##3##4##5##6##7##8##2038-1-20##</cominfo>",
+         "\x81\x61",
+         "",
+         "0",
+         "2038-1-20",
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GameInfo g = ReadOne(c.children, c.attributes);
+        EXPECT_EQ(std::tie(g.name, g.srcname, g.cominfo0, g.updatedate, g.piclist),
+                  std::tie(c.name, c.srcname, c.cominfo0, c.updatedate, c.piclist));
+    }
+}
+
+TEST_F(GameListFile, ALargeCatalogueReadsAsASmallOneDoes) {
+    // Enough games to be read in parts: duplicates across the parts, skipped ids and a
+    // text that needs its spaces.
+    std::string games;
+    for (int id = 1; id <= 6000; ++id)
+        games += Game("id=\"" + std::to_string(id) + "\" name=\"第" + std::to_string(id) + "\"",
+                      "<cominfo>" + std::to_string(id) + "##</cominfo>");
+    games += Game("id=\"7\" name=\"last seven\"", "") + Game("id=\"0x\"", "") +
+             Game("id=\"5999\"", "<intro> <!-- c --> </intro>");
+    m_splash.Clear();
+    const GameMap read = Read(GameList(games));
+    ASSERT_EQ(read.size(), 6000u);
+    EXPECT_EQ(read.at("7").name, "last seven");
+    EXPECT_EQ(read.at("7").cominfo0, "");
+    EXPECT_EQ(read.at("5999").intro, "  ");
+    EXPECT_EQ(LocalToWide(read.at("4321").name), L"第4321");
+    EXPECT_EQ(read.at("4321").cominfo0, "4321");
+    EXPECT_EQ(Stages(), (std::vector<WPARAM>{LoadStageParam(13, 0), LoadStageParam(14, 0)}));
+
+    // Read into a catalogue that has games: the list's replace them, the others stay.
+    GameMap catalogue{{"7", GameInfo()}, {"9999", GameInfo()}};
+    catalogue["9999"].name = "kept";
+    XmlData(m_temp.WideFolder()).LoadGameList(L"gamelist.xml", catalogue, WindowHandle());
+    EXPECT_EQ(catalogue.size(), 6001u);
+    EXPECT_EQ(catalogue.at("7").name, "last seven");
+    EXPECT_EQ(catalogue.at("9999").name, "kept");
+}
+
 GameInfo FullGame(const std::string& id, int state) {
     GameInfo g;
     g.id = id;

@@ -2,6 +2,7 @@
 // sends, against a scripted one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "TestContentServer.h"
 #include "client/core/ClientTables.h"
 #include "client/core/ContentServer.h"
+#include "client/core/DownloadMarker.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/InstallDate.h"
 #include "client/core/LoaderMessages.h"
@@ -135,6 +137,13 @@ TEST_F(LoaderStart, NewGamesAreMergedAndTheirPicturesFetchedInOrder) {
     EXPECT_EQ(uris, expectedUris);
     ASSERT_EQ(methods.size(), expectedUris.size());
     for (size_t i = 1; i < methods.size(); ++i) EXPECT_EQ(methods[i], i % 2 ? "HEAD" : "GET") << uris[i];
+    // The icons and pictures come over one connection that stays open.
+    std::set<long> connections;
+    for (const auto& request : TestContentServer::Requests(
+             [&](const std::string& uri) { return ours.contains(uri) && !uri.starts_with("/file/cls/"); },
+             logMark))
+        connections.insert(request.connection);
+    EXPECT_EQ(connections.size(), 1u);
 
     EXPECT_EQ(tables.m_gameMap.size(), served.size());
     GameMap saved;
@@ -145,7 +154,7 @@ TEST_F(LoaderStart, NewGamesAreMergedAndTheirPicturesFetchedInOrder) {
     EXPECT_NE(tables.m_pUiText, nullptr);
 }
 
-TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
+TEST_F(LoaderStart, KnownGamesAreNotUpdatedAndOnlyTheirMissingFilesAreFetchedAgain) {
     const int day = 140;
     InstallDaysAgo(day);
     GameMap known = ServedList(day);
@@ -158,6 +167,21 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     program.Write("DownLog.xml",
                   "<downlog><log id=\"" + downloaded.id + "\" dawndate=\"2026-12-01 10:00:00\"/></downlog>");
     program.Write("set.xml", "<set><maxnum>3</maxnum></set>");
+    // An earlier start fetched every file but one, and left another one short.
+    const GameInfo& last = known.rbegin()->second;
+    const std::string missing = *MediaPath(last.icopic);
+    const std::string shortened = *MediaPath(last.piclist.front());
+    for (const auto& [id, game] : known) {
+        std::vector<std::string> media = {game.icopic};
+        media.insert(media.end(), game.piclist.begin(), game.piclist.end());
+        for (const std::string& path : media) {
+            const std::string relative = *MediaPath(path);
+            if (relative != missing)
+                program.Write(relative, *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
+        }
+    }
+    program.Write(shortened, "short");
+    program.Write(MarkerPath(shortened), "##an older file##");
 
     EXPECT_EQ(Run(), Plain({1, 11, 13, 14, 21, 22, 13, 14, 15, 31, 100}));
 
@@ -165,11 +189,20 @@ TEST_F(LoaderStart, KnownGamesAreNotUpdatedOrFetchedAgain) {
     EXPECT_EQ(tables.m_gameMap.at(downloaded.id).name, "catalogue's own name");
     EXPECT_EQ(tables.m_gameMap.at(downloaded.id).dawndate, "2026-12-01 10:00:00");
     EXPECT_EQ(tables.m_classMap["99"].subClassMap["99"].gameNameMap.size(), known.size());
-    EXPECT_FALSE(std::filesystem::exists(program.Path() / "ico" / (known.rbegin()->first + ".jpg")));
-    const auto media = TestContentServer::Requests(
-        [&](const std::string& uri) { return uri.starts_with("/file/ico/" + known.rbegin()->first); },
-        logMark);
-    EXPECT_TRUE(media.empty());
+    for (const std::string& relative : {missing, shortened})
+        EXPECT_EQ(program.Read(relative),
+                  *Files::ReadWholeFile(TestContentServer::Root() / "file" / relative));
+    EXPECT_FALSE(std::filesystem::exists(program.Path() / MarkerPath(shortened)));
+    std::set<std::string> media;
+    for (const auto& [id, game] : known) {
+        media.insert("/file/" + *MediaPath(game.icopic));
+        for (const std::string& path : game.piclist) media.insert("/file/" + *MediaPath(path));
+    }
+    std::set<std::string> fetched;
+    for (const auto& request :
+         TestContentServer::Requests([&](const std::string& uri) { return media.contains(uri); }, logMark))
+        fetched.insert(request.uri);
+    EXPECT_EQ(fetched, (std::set<std::string>{"/file/" + missing, "/file/" + shortened}));
 }
 
 TEST_F(LoaderStart, AFailedSyncStillEndsTheStart) {
@@ -273,6 +306,74 @@ TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
     XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
     EXPECT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved.contains("5"));
+
+    // Broken again at a later start, and a file without a game list: none replaces the one before.
+    for (const char* broken : {"<gamelist><game id=\"2\"", "<other/>"}) {
+        program.Write("gamelist.xml", broken);
+        tables = ClientTables{};
+        tables.m_strProgramFolder = program.WideFolder();
+        splash.Clear();
+        Run();
+    }
+    EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
+    EXPECT_EQ(program.Read("gamelist.xml.bad-1"), "<gamelist><game id=\"2\"");
+    EXPECT_EQ(program.Read("gamelist.xml.bad-2"), "<other/>");
+}
+
+TEST_F(LoaderStart, TheRewriteForNewGamesKeepsWhatTheCatalogueDidNotRead) {
+    // Games the catalogue skips, a name outside GBK and a text of exact characters: the file
+    // gets the day's new game and keeps every one of them as it was written.
+    const std::vector<std::string> kept = {
+        "<game id=\"0\" name=\"zero\" srcname=\"\"/>",
+        "<game id=\"70000\" name=\"too large\" srcname=\"\"/>",
+        "<game id=\"012\" name=\"leading zero\" srcname=\"\"/>",
+        "<game name=\"no id\" srcname=\"\"/>",
+        "<game id=\"3\" name=\"\xF0\x9F\x98\x80 smile\" "
+        "srcname=\"\xE5\xBE\xAE\xE7\xAC\x91\"><cominfo>abc#</cominfo>"
+        "<intro>  spaced  </intro><laststate>0</laststate></game>",
+        "<game id=\"4\" name=\"four\" srcname=\"\"><cominfo>a##b##</cominfo><laststate>4</laststate></game>",
+    };
+    std::string catalogue = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gamelist>\r\n";
+    for (const std::string& game : kept) catalogue += "\t" + game + "\r\n";
+    catalogue += "</gamelist>\r\n";
+    program.Write("gamelist.xml", catalogue);
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        if (!request.target.starts_with("/file/cls/")) return HttpReply::Status(404, "Not Found");
+        return HttpReply::Status(200, "OK",
+                                 "<gamelist><game id=\"5\" name=\"new\" srcname=\"s\"><cominfo>x##</cominfo>"
+                                 "<icopic>ico\\5.jpg</icopic></game></gamelist>");
+    });
+    ContentServer::SetBaseAddress(server.Url());
+
+    const std::vector<Stage> stages = Run();
+    EXPECT_NE(std::find(stages.begin(), stages.end(), Stage{23, 0, 0}), stages.end());
+
+    const std::string file = program.Read("gamelist.xml");
+    EXPECT_TRUE(file.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<gamelist>\r\n")) << file;
+    for (const std::string& game : kept)
+        EXPECT_NE(file.find("\t" + game + "\r\n"), std::string::npos) << game;
+    GameMap saved;
+    XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_EQ(saved.at("3").cominfo0, "abc#");
+    EXPECT_EQ(saved.at("3").intro, "  spaced  ");
+    EXPECT_EQ(saved.at("4").state, GS_TRASH);
+    EXPECT_EQ(saved.at("5").name, "new");
+    EXPECT_EQ(saved.at("5").icopic, "ico\\5.jpg");
+}
+
+TEST_F(LoaderStart, WhatAnInterruptedSaveLeftIsRemoved) {
+    const std::vector<std::string> leftovers = {"gamelist.xml.tmp-a1B2c3", "DownLog.xml.tmp-XXXXXX",
+                                                "set.xml.tmp-000000"};
+    const std::vector<std::string> others = {"gamelist.xml.tmp-abc", "gamelist.xml.tmp-abcdefg",
+                                             "other.xml.tmp-abcdef", "gamelist.xml.bad"};
+    for (const std::string& name : leftovers) program.Write(name, std::string(1 << 20, 'x'));
+    for (const std::string& name : others) program.Write(name, "kept");
+    ContentServer::SetBaseAddress("http://127.0.0.1:9/");
+    Run();
+    for (const std::string& name : leftovers)
+        EXPECT_FALSE(std::filesystem::exists(program.Path() / name)) << name;
+    for (const std::string& name : others) EXPECT_EQ(program.Read(name), "kept") << name;
 }
 
 TEST(DayNumber, CountsDaysSinceTheInstallModulo365) {

@@ -267,6 +267,24 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
     EXPECT_EQ(server.Requests().back().Header("Range"), "");
 }
 
+TEST_F(HttpTextScripted, AnOverallBoundEndsAnAnswerThatTrickles) {
+    // Fast enough for the low-speed limit, far too slow ever to end.
+    ScriptedHttpServer server([](const HttpRequest& request) {
+        HttpReply reply = request.target.starts_with("/file/cls/")
+                              ? HttpReply::Status(200, "OK", std::string(100000, 'x'))
+                              : HttpReply::ForFile(request, kFile);
+        reply.bytesPerSecond = 2;
+        return reply;
+    });
+    TransferLimits limits = kStallLimits;
+    limits.totalSeconds = 1;
+    HttpText http(HttpText::Program::Client, limits);
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "the start goes on as after a failed sync";
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), -1);
+    EXPECT_LT(std::filesystem::file_size(Local()), kFile.size());
+    EXPECT_TRUE(Exists("ico/1.txt")) << "the part is kept for a later start";
+}
+
 TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {
     std::ofstream full("/dev/full", std::ios::binary);
     const std::string block(1 << 16, 'x');

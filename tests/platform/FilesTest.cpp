@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TempFolder.h"
 #include "platform/Files.h"
 
@@ -49,6 +51,44 @@ TEST(Files, ReadWholeFile) {
     temp.Write("a.bin", std::string("a\0b", 3));
     EXPECT_EQ(Files::ReadWholeFile(temp.Path() / "a.bin"), std::string("a\0b", 3));
     EXPECT_EQ(Files::ReadWholeFile(temp.Path() / "missing"), std::nullopt);
+    EXPECT_EQ(Files::ReadWholeFile(temp.Path()), std::nullopt) << "a folder";
+    temp.Write("empty", "");
+    EXPECT_EQ(Files::ReadWholeFile(temp.Path() / "empty"), "");
+    const std::string large(3 << 20, 'x');
+    temp.Write("large", large);
+    EXPECT_EQ(Files::ReadWholeFile(temp.Path() / "large"), large);
+    // A file without a size (as /proc gives them) is read to its end.
+    const std::optional<std::string> status = Files::ReadWholeFile("/proc/self/status");
+    ASSERT_TRUE(status);
+    EXPECT_NE(status->find("VmRSS"), std::string::npos);
+}
+
+TEST(Files, SetAsideNeverReplacesAFileKeptEarlier) {
+    TempFolder temp;
+    for (const char* content : {"first", "second", "third"}) {
+        temp.Write("gamelist.xml", content);
+        EXPECT_TRUE(Files::SetAside(temp.Path() / "gamelist.xml", ".bad"));
+    }
+    EXPECT_EQ(temp.Read("gamelist.xml.bad"), "first");
+    EXPECT_EQ(temp.Read("gamelist.xml.bad-1"), "second");
+    EXPECT_EQ(temp.Read("gamelist.xml.bad-2"), "third");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "gamelist.xml"));
+    EXPECT_EQ(Files::SetAside(temp.Path() / "gamelist.xml", ".bad"), std::nullopt) << "nothing to set aside";
+}
+
+TEST(Files, LeftoverTemporariesOfATargetAreRemoved) {
+    TempFolder temp;
+    for (const char* name : {"gamelist.xml.tmp-Ab12Cd", "gamelist.xml.tmp-XXXXXX"})
+        temp.Write(name, "partial");
+    const std::vector<std::string> others = {"gamelist.xml", "gamelist.xml.tmp-short",
+                                             "gamelist.xml.tmp-muchlonger", "DownLog.xml.tmp-Ab12Cd",
+                                             "xgamelist.xml.tmp-Ab12Cd"};
+    for (const std::string& name : others) temp.Write(name, "kept");
+    Files::RemoveLeftoverTemporaries(temp.Path() / "gamelist.xml");
+    for (const std::string& name : others) EXPECT_EQ(temp.Read(name), "kept") << name;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}),
+              static_cast<std::ptrdiff_t>(others.size()));
+    Files::RemoveLeftoverTemporaries(temp.Path() / "missing" / "gamelist.xml");  // no folder: nothing happens
 }
 
 TEST(Files, GbkPathBecomesUtf8) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "TempFolder.h"
 #include "platform/XmlDocument.h"
@@ -205,6 +206,63 @@ TEST(XmlDocument, ByteOrderMarkIsSkippedAndKept) {
     ASSERT_TRUE(doc.SetDocUtf8("\xEF\xBB\xBF<gamecls/>"));
     ASSERT_TRUE(doc.FindElem(L"gamecls"));
     EXPECT_EQ(doc.ToUtf8(), "\xEF\xBB\xBF<gamecls/>");
+}
+
+TEST(XmlDocument, ElementsAreReadOnTheirOwnEachWithItsChildPosition) {
+    XmlDocument doc;
+    ASSERT_TRUE(doc.SetDoc(kGame));
+    ASSERT_TRUE(doc.FindElem("gamelist"));
+    std::vector<XmlElement> games = doc.ChildElements("game");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(doc.ChildElements("").size(), 3u) << "any element";
+    EXPECT_EQ(games[1].Attrib("id"), "8");
+    EXPECT_EQ(games[0].Attrib("missing"), "");
+    std::string joined;
+    EXPECT_TRUE(games[0].FindChild("intro"));
+    EXPECT_EQ(games[0].ChildData(joined), "i");
+    EXPECT_FALSE(games[0].FindChild("cominfo")) << "it lies before the child found last";
+    EXPECT_EQ(games[0].ChildData(joined), "i") << "the failed search left the position";
+    EXPECT_TRUE(games[0].FindChild("laststate"));
+    EXPECT_EQ(games[0].ChildData(joined), "3");
+    EXPECT_TRUE(games[0].ChildDataIsWhole());
+    EXPECT_FALSE(games[1].FindChild(""));
+    EXPECT_TRUE(doc.FindChildElem("game")) << "the document's own cursor did not move";
+    EXPECT_EQ(doc.GetChildAttribUtf8("name"), "a");
+}
+
+TEST(XmlDocument, ADocumentReadWithoutItsSpacesSaysWhichTextsAreWholeAndIsNotSaved) {
+    TempFolder temp;
+    const std::string file =
+        "<list>\n  <e><t>  </t><u> a <!-- c --> </u><v>x</v><w><![CDATA[c]]></w><x/></e>\n</list>\n";
+    temp.Write("list.xml", file);
+    for (const XmlDocument::Spacing spacing : {XmlDocument::Spacing::Kept, XmlDocument::Spacing::Dropped}) {
+        const bool kept = spacing == XmlDocument::Spacing::Kept;
+        SCOPED_TRACE(kept ? "kept" : "dropped");
+        XmlDocument doc;
+        ASSERT_TRUE(doc.Load(temp.Path() / "list.xml", spacing));
+        ASSERT_TRUE(doc.FindElem("list"));
+        std::vector<XmlElement> elements = doc.ChildElements("e");
+        ASSERT_EQ(elements.size(), 1u);
+        XmlElement& e = elements[0];
+        std::string joined;
+        const struct {
+            const char* child;
+            std::string_view whole;  // what the text is, read whole
+            bool wholeWhenDropped;
+        } cases[] = {
+            {"t", "  ", true}, {"u", " a  ", false}, {"v", "x", true}, {"w", "c", false}, {"x", "", true}};
+        for (const auto& c : cases) {
+            ASSERT_TRUE(e.FindChild(c.child)) << c.child;
+            EXPECT_EQ(e.ChildDataIsWhole(), kept || c.wholeWhenDropped) << c.child;
+            if (e.ChildDataIsWhole()) {
+                EXPECT_EQ(e.ChildData(joined), c.whole) << c.child;
+            }
+        }
+        EXPECT_EQ(doc.Save(temp.Path() / "again.xml"), kept);
+        if (kept) {
+            EXPECT_EQ(temp.Read("again.xml"), file);
+        }
+    }
 }
 
 TEST(XmlDocument, SaveFailureIsReported) {

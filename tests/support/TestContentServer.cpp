@@ -28,7 +28,7 @@ std::vector<TestContentServer::LoggedRequest> ReadLog() {
     std::ifstream log(Setting("ORBELLE_TEST_CONTENT_LOG"));
     std::string msec, bytes;
     TestContentServer::LoggedRequest line;
-    while (log >> msec >> line.method >> line.uri >> line.status >> bytes >> line.range) {
+    while (log >> msec >> line.method >> line.uri >> line.status >> bytes >> line.range >> line.connection) {
         if (line.range.size() >= 2) line.range = line.range.substr(1, line.range.size() - 2);  // unquoted
         lines.push_back(line);
     }

@@ -20,7 +20,8 @@ struct LoggedRequest {
     std::string method;
     std::string uri;  // with the query
     int status = 0;
-    std::string range;  // the Range header, "-" when there was none
+    std::string range;    // the Range header, "-" when there was none
+    long connection = 0;  // the server's number for the connection it came on
 };
 
 // A place in the log: Requests(filter, mark) gives only what was answered after it.

@@ -8,7 +8,7 @@ namespace {
 
 ListItemMap Items(int count) {
     ListItemMap items;
-    for (int id = 1; id <= count; ++id) items.emplace(id, std::make_pair(std::to_string(id), "g"));
+    for (int id = 1; id <= count; ++id) items.emplace(id, std::to_string(id));
     return items;
 }
 
@@ -40,9 +40,11 @@ TEST(ListPagingTest, PaneTooLowForOneRowGivesEveryGameItsOwnPage) {
 TEST(ListPagingTest, PageButtonsKeepTheCurrentPageInTheMiddle) {
     const struct {
         int pages, current, first;
-    } cases[] = {{9, 0, 0}, {9, 3, 1}, {9, 8, 4}, {9, 2, 0}, {9, 6, 4}, {9, 5, 3}, {5, 4, 0}, {3, 2, 0}, {6, 3, 1}};
+    } cases[] = {{9, 0, 0}, {9, 3, 1}, {9, 8, 4}, {9, 2, 0}, {9, 6, 4},
+                 {9, 5, 3}, {5, 4, 0}, {3, 2, 0}, {6, 3, 1}};
     for (const auto& row : cases)
-        EXPECT_EQ(FirstPageButton(row.pages, row.current), row.first) << row.pages << " pages, current " << row.current;
+        EXPECT_EQ(FirstPageButton(row.pages, row.current), row.first)
+            << row.pages << " pages, current " << row.current;
 }
 
 TEST(ListPagingTest, PreviousNextAndNumbersTurnOnlyWhereThereIsAPage) {
@@ -50,9 +52,15 @@ TEST(ListPagingTest, PreviousNextAndNumbersTurnOnlyWhereThereIsAPage) {
         int target, current, pages;
         std::optional<int> page;
     } cases[] = {
-        {kPreviousPage, 0, 3, std::nullopt}, {kPreviousPage, 2, 3, 1},  {kNextPage, 2, 3, std::nullopt},
-        {kNextPage, 0, 3, 1},                {kNextPage, 0, 0, std::nullopt}, {1, 1, 3, std::nullopt},
-        {2, 0, 3, 2},                        {3, 0, 3, std::nullopt}, {-3, 1, 3, std::nullopt},
+        {kPreviousPage, 0, 3, std::nullopt},
+        {kPreviousPage, 2, 3, 1},
+        {kNextPage, 2, 3, std::nullopt},
+        {kNextPage, 0, 3, 1},
+        {kNextPage, 0, 0, std::nullopt},
+        {1, 1, 3, std::nullopt},
+        {2, 0, 3, 2},
+        {3, 0, 3, std::nullopt},
+        {-3, 1, 3, std::nullopt},
     };
     for (const auto& row : cases)
         EXPECT_EQ(PageForTarget(row.target, row.current, row.pages), row.page)

@@ -36,20 +36,24 @@ void ContentGenerator::Fail(const std::string& what) {
     m_failed = true;
 }
 
-void ContentGenerator::MakeGame(int id) {
-    const DemoGame game = m_catalogue.Game(id);
-    const std::filesystem::path files = m_options.content / "file";
+void ContentGenerator::PaintMedia(const DemoGame& game, const std::filesystem::path& files, bool pictures) {
     GamePainter painter(game);
     if (!SaveJpeg(painter.Icon(), files / FromListPath(game.icon))) {
-        Fail("cannot write the icon of game " + std::to_string(id));
+        Fail("cannot write the icon of game " + std::to_string(game.id));
         return;
     }
-    for (size_t k = 0; k < game.pictures.size(); ++k) {
+    for (size_t k = 0; pictures && k < game.pictures.size(); ++k) {
         if (!SaveJpeg(painter.Picture(static_cast<int>(k) + 1), files / FromListPath(game.pictures[k]))) {
-            Fail("cannot write a picture of game " + std::to_string(id));
+            Fail("cannot write a picture of game " + std::to_string(game.id));
             return;
         }
     }
+}
+
+void ContentGenerator::MakeGame(int id) {
+    const DemoGame game = m_catalogue.Game(id);
+    PaintMedia(game, m_options.content / "file", true);
+    if (m_failed) return;
 
     const std::filesystem::path archive =
         m_options.content / "download" / std::to_string(id / 1000) / (std::to_string(id) + ".zip");
@@ -119,16 +123,54 @@ bool ContentGenerator::WriteProgramFolder() const {
     return true;
 }
 
-bool ContentGenerator::Run() {
-    const std::vector<int> ids = m_catalogue.AllGames();
+bool ContentGenerator::ForEachGame(const std::vector<int>& ids, const std::function<void(int)>& work) {
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < std::max(1u, m_options.threads); ++t)
         workers.emplace_back([&] {
-            for (size_t i = next++; i < ids.size() && !m_failed; i = next++) MakeGame(ids[i]);
+            for (size_t i = next++; i < ids.size() && !m_failed; i = next++) work(ids[i]);
         });
     for (std::thread& worker : workers) worker.join();
-    if (m_failed) return false;
+    return !m_failed;
+}
+
+bool ContentGenerator::Run() {
+    if (!m_options.catalogue.empty()) return RunCatalogue();
+    if (!ForEachGame(m_catalogue.AllGames(), [this](int id) { MakeGame(id); })) return false;
     if (!WriteDayLists()) return false;
     return m_options.program.empty() || WriteProgramFolder();
+}
+
+bool ContentGenerator::RunCatalogue() {
+    const std::filesystem::path& folder = m_options.catalogue;
+    const std::filesystem::path files = folder / "content" / "file";
+    std::vector<int> known, fresh;
+    for (int id = 1; id <= m_options.games; ++id) known.push_back(id);
+    for (int id = m_options.games + 1; id <= m_options.games + m_options.newGames; ++id) fresh.push_back(id);
+    // Only the list pane shows a known game's icon here; the new games come with everything.
+    if (!ForEachGame(known, [&](int id) { PaintMedia(m_catalogue.Game(id), folder, false); })) return false;
+    if (!ForEachGame(fresh, [&](int id) { PaintMedia(m_catalogue.Game(id), files, true); })) return false;
+
+    // Without archives a game's size is that of its asset pack.
+    GameListWriter catalogue, dayList;
+    for (int id : known) catalogue.Add(m_catalogue.Game(id), SizeText(m_catalogue.Game(id).fillerBytes));
+    for (int id : fresh) dayList.Add(m_catalogue.Game(id), SizeText(m_catalogue.Game(id).fillerBytes));
+    const std::filesystem::path lists = files / "cls";
+    std::error_code error;
+    std::filesystem::create_directories(lists, error);
+    if (!catalogue.Save(folder / "gamelist.xml") || !dayList.Save(lists / "0.xml")) {
+        std::fprintf(stderr, "content generator: cannot write the lists in %s\n", folder.c_str());
+        return false;
+    }
+    // Whatever day the client counts, it finds the same list.
+    for (int day = 1; day < DemoCatalogue::kDays; ++day) {
+        const std::filesystem::path link = lists / (std::to_string(day) + ".xml");
+        std::filesystem::remove(link, error);
+        std::filesystem::create_symlink("0.xml", link, error);
+        if (error) {
+            std::fprintf(stderr, "content generator: cannot link %s\n", link.c_str());
+            return false;
+        }
+    }
+    return true;
 }

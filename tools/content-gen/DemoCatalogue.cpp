@@ -65,9 +65,13 @@ DemoGame DemoCatalogue::Game(int id) const {
     game.id = id;
     game.kind = static_cast<GameKind>(hash % kKinds.size());
     const KindTexts& texts = kKinds[static_cast<size_t>(game.kind)];
-    game.name = TextCodec::WideToUtf8(CatalogueRule::GameName(id));
+    // Beyond the class rule's games (the large catalogues of benchmarks) a game is named after
+    // one of them with a sequel number.
+    const int named = (id - 1) % CatalogueRule::kLastGameId + 1;
+    game.name = TextCodec::WideToUtf8(CatalogueRule::GameName(named));
+    if (named != id) game.name += " " + std::to_string((id - 1) / CatalogueRule::kLastGameId + 1);
     game.srcname = texts.english;
-    game.genre = GenreOf(id);
+    game.genre = GenreOf(named);
     game.players = (hash >> 20) % 4 == 0 ? "双人" : "单人";
     game.rating = std::to_string(3 + (hash >> 24) % 3) + "." + std::to_string((hash >> 28) % 10);
     game.views = std::to_string(100 + (hash >> 32) % 98000);

@@ -37,6 +37,7 @@ class DemoCatalogue {
 
     explicit DemoCatalogue(bool largeArchives);
 
+    // Any id from 1; those beyond the class rule's games belong to no sub-class.
     DemoGame Game(int id) const;
     // The games first listed on that day.
     std::vector<int> NewOnDay(int day) const;

@@ -1,0 +1,342 @@
+// The catalogue's work at a large size, one measurement per call, so that
+// tools/bench/catalogue-bench.sh can run each in a fresh process and take medians:
+//   orbelle_catalogue_bench load FILE               XmlData::LoadGameList, milliseconds
+//   orbelle_catalogue_bench load-peer FILE          pugixml load_file of the same file
+//   orbelle_catalogue_bench save-list FILE FOLDER   SaveGameList of the catalogue into FOLDER
+//   orbelle_catalogue_bench save-states FILE FOLDER the exit save into a copy in FOLDER that an
+//                                                   earlier exit saved
+//   orbelle_catalogue_bench save-peer FILE FOLDER   pugixml save_file of the same file
+//   orbelle_catalogue_bench window FILE SKIN RUNS TEXT
+//                          with FILE's folder as the program folder: the main window's
+//                          search for TEXT and the list pane's first page of a sub-class
+//                          holding every game; medians of RUNS, milliseconds
+//   orbelle_catalogue_bench start FOLDER
+//                          the client of FOLDER started until its main window is shown
+//                          (it then starts FOLDER/Novalift, a stand-in that writes
+//                          FOLDER/shown): milliseconds and resident kilobytes at that moment
+//   orbelle_catalogue_bench day-list FILE CONTENT URL WORK RUNS
+//                          the loader's sync, for a copy of the catalogue FILE, of the day's
+//                          list that URL serves from the CONTENT tree, against curl over one
+//                          connection; medians of RUNS, seconds
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <pugixml.hpp>
+
+#include "RunCommand.h"
+#include "client/core/ClassList.h"
+#include "client/core/ClientTables.h"
+#include "client/core/ContentServer.h"
+#include "client/core/GameListFiles.h"
+#include "client/core/LoadingTd.h"
+#include "client/core/MediaPath.h"
+#include "client/core/XmlData.h"
+#include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/ListDlg.h"
+#include "platform/Files.h"
+#include "platform/ResourceModule.h"
+#include "platform/TextCodec.h"
+
+extern char** environ;
+
+namespace {
+
+// The class and sub-class that hold every game, as a day's list of the whole catalogue would.
+constexpr int kAllGamesClass = 99;
+// The main window's search button.
+constexpr int kSearchButton = 0;
+// The list pane at the main window's smallest size.
+constexpr int kPaneWidth = 290;
+constexpr int kPaneHeight = 430;
+
+double Median(std::vector<double> values) {
+    std::ranges::sort(values);
+    return values[values.size() / 2];
+}
+
+double Milliseconds(const std::function<void()>& work) {
+    return SecondsOf(work) * 1000;
+}
+
+std::wstring FolderOf(const std::filesystem::path& file) {
+    return TextCodec::Utf8ToWide(std::filesystem::absolute(file).parent_path().string() + "/");
+}
+
+std::wstring NameOf(const std::filesystem::path& file) {
+    return TextCodec::Utf8ToWide(file.filename().string());
+}
+
+GameMap ReadCatalogue(const std::filesystem::path& file) {
+    GameMap games;
+    XmlData(FolderOf(file)).LoadGameList(NameOf(file), games, WindowHandle());
+    return games;
+}
+
+int Load(const std::filesystem::path& file) {
+    GameMap games;
+    const double ms =
+        Milliseconds([&] { XmlData(FolderOf(file)).LoadGameList(NameOf(file), games, WindowHandle()); });
+    if (games.empty()) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+int LoadPeer(const std::filesystem::path& file) {
+    pugi::xml_document document;
+    bool loaded = false;
+    const double ms = Milliseconds([&] { loaded = document.load_file(file.c_str()); });
+    if (!loaded) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+int SaveList(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const GameMap games = ReadCatalogue(file);
+    const std::wstring target = TextCodec::Utf8ToWide((folder / "gamelist.xml").string());
+    bool saved = false;
+    const double ms = Milliseconds([&] { saved = SaveGameList(games, target); });
+    if (!saved) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+int SaveStates(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const std::filesystem::path copy = folder / "gamelist.xml";
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    GameMap games = ReadCatalogue(copy);
+    XmlData store(FolderOf(copy));
+    // The file as an earlier exit left it, every game with its state; then a user's run:
+    // some games queued, paused, in the trash.
+    if (!store.SaveGameStates(L"gamelist.xml", games)) return 1;
+    int n = 0;
+    for (auto& [id, game] : games)
+        game.state = (++n % 7 == 0) ? GS_PAUSED : (n % 11 == 0 ? GS_TRASH : GS_NONE);
+    bool saved = false;
+    const double ms = Milliseconds([&] { saved = store.SaveGameStates(L"gamelist.xml", games); });
+    if (!saved) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+int SavePeer(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    pugi::xml_document document;
+    if (!document.load_file(file.c_str())) return 1;
+    const std::filesystem::path target = folder / "peer.xml";
+    bool saved = false;
+    const double ms = Milliseconds([&] { saved = document.save_file(target.c_str()); });
+    if (!saved) return 1;
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+void ProcessEvents() {
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+}
+
+int Window(int argc, char** argv, const std::filesystem::path& file, const std::filesystem::path& skin,
+           int runs, const std::string& text) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    theApp.m_strProgramFolder = FolderOf(file);
+    theApp.m_pUiText = std::make_unique<UiText>();
+    theApp.m_pSetInfo = std::make_unique<SetInfo>();
+    ResourceModule library;
+    if (!library.Open(skin)) {
+        std::fprintf(stderr, "cannot open the skin library %s\n", skin.c_str());
+        return 1;
+    }
+    theApp.m_pSkin = std::make_unique<SkinInfo>();
+    LoadSkinImages(library, *theApp.m_pSkin);
+    library.Close();
+    XmlData(theApp.m_strProgramFolder).LoadGameList(NameOf(file), theApp.m_gameMap, WindowHandle());
+    LoadClassList(theApp.m_classMap, theApp.m_gameMap);
+    const std::string all = std::to_string(kAllGamesClass);
+    ClassInfo& cls = theApp.m_classMap[all];
+    cls.id = all;
+    SubClassInfo& sub = cls.subClassMap[all];
+    sub.id = all;
+    for (const auto& [id, game] : theApp.m_gameMap) sub.gameNameMap[id] = game.name;
+
+    int hits = 0;
+    std::vector<double> search, page;
+    {
+        CTavrin_ClientDlg window;
+        window.OnInitDialog();
+        ProcessEvents();
+        window.SearchEdit()->setText(QString::fromStdString(text));
+        for (int run = 0; run < runs; ++run) {
+            search.push_back(Milliseconds([&] { window.OnToolbarClick(nullptr, kSearchButton); }));
+            ProcessEvents();
+        }
+        hits = window.List()->GameCount();
+
+        ListDlg pane(&window, WindowHandle());
+        pane.resize(kPaneWidth, kPaneHeight);
+        ProcessEvents();
+        for (int run = 0; run < runs; ++run) {
+            page.push_back(Milliseconds(
+                [&] { pane.ShowList(kAllGamesClass, kAllGamesClass, false, LIST_SORT_ID, false); }));
+            ProcessEvents();
+        }
+        if (pane.GameCount() != static_cast<int>(theApp.m_gameMap.size())) {
+            std::fprintf(stderr, "the sub-class shows %d of %zu games\n", pane.GameCount(),
+                         theApp.m_gameMap.size());
+            return 1;
+        }
+        window.EndDialog(0);
+    }
+    std::printf("search %.3f %d\npage %.3f\n", Median(search), hits, Median(page));
+    theApp.m_pSkin.reset();
+    return 0;
+}
+
+// The resident size of a process in kilobytes; 0 when it cannot be read.
+long ResidentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+int Start(const std::filesystem::path& folder) {
+    const std::filesystem::path shown = folder / "shown";
+    std::filesystem::remove(shown);
+    const std::string client = (folder / "Tavrin_Client").string();
+    char* argv[] = {const_cast<char*>(client.c_str()), nullptr};
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 1;
+    const auto deadline = start + std::chrono::seconds(60);
+    while (!std::filesystem::exists(shown) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const long resident = ResidentKilobytes(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!std::filesystem::exists(shown)) {
+        std::fprintf(stderr, "the client in %s never showed its main window\n", folder.c_str());
+        return 1;
+    }
+    std::printf("%.3f %ld\n", ms, resident);
+    return 0;
+}
+
+// Every file a day's list names, as the loader writes it below the program folder.
+std::vector<std::string> MediaOf(const GameMap& dayList) {
+    std::vector<std::string> files;
+    for (const auto& [id, game] : dayList) {
+        if (auto icon = MediaPath(game.icopic)) files.push_back(*icon);
+        for (const std::string& picture : game.piclist)
+            if (auto path = MediaPath(picture)) files.push_back(*path);
+    }
+    return files;
+}
+
+int DayList(const std::filesystem::path& fileArgument, const std::filesystem::path& content,
+            const std::string& url, const std::filesystem::path& workArgument, int runs) {
+    // The loader works in the program folder as its current directory.
+    const std::filesystem::path file = std::filesystem::absolute(fileArgument);
+    const std::filesystem::path work = std::filesystem::absolute(workArgument);
+    ContentServer::SetBaseAddress(url);
+    const std::filesystem::path list = content / "file" / "cls" / "0.xml";
+    GameMap dayList;
+    if (std::optional<std::string> bytes = Files::ReadWholeFile(list))
+        XmlData(L"/").LoadGameListText(TextCodec::Utf8ToWide(*bytes), dayList, WindowHandle());
+    const std::vector<std::string> media = MediaOf(dayList);
+    if (media.empty()) return 1;
+
+    // curl fetches the list and then every file, in one run and so over one connection.
+    const std::filesystem::path peer = work / "curl";
+    const std::filesystem::path config = work / "curl.config";
+    {
+        std::ofstream out(config);
+        out << "url = \"" << ContentServer::BaseAddress() << "file/cls/0.xml\"\noutput = \""
+            << (peer / "0.xml").string() << "\"\n";
+        for (const std::string& file : media)
+            out << "url = \"" << ContentServer::BaseAddress() << "file/" << file << "\"\noutput = \""
+                << (peer / file).string() << "\"\n";
+    }
+
+    std::vector<double> ours, theirs;
+    for (int run = 0; run < runs; ++run) {
+        const std::filesystem::path folder = work / "program";
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(file, folder / "gamelist.xml");
+        std::filesystem::current_path(folder);
+        ClientTables tables;
+        tables.m_strProgramFolder = TextCodec::Utf8ToWide(folder.string() + "/");
+        XmlData(tables.m_strProgramFolder).LoadGameList(L"gamelist.xml", tables.m_gameMap, WindowHandle());
+        const size_t known = tables.m_gameMap.size();
+        {
+            LoadingTd loader(tables);
+            GameMap fetched;
+            ours.push_back(SecondsOf([&] { loader.SyncDailyList(fetched); }));
+        }
+        for (const std::string& file : media) {
+            if (!std::filesystem::exists(folder / file)) {
+                std::fprintf(stderr, "the loader did not fetch %s\n", file.c_str());
+                return 1;
+            }
+        }
+        if (tables.m_gameMap.size() != known + dayList.size()) {
+            std::fprintf(stderr, "the day's games are not all new to the catalogue\n");
+            return 1;
+        }
+
+        std::filesystem::remove_all(peer);
+        theirs.push_back(SecondsOf([&] {
+            RunCommand(
+                {"curl", "--silent", "--show-error", "--fail", "--create-dirs", "--config", config.string()});
+        }));
+        for (const std::string& file : media) {
+            if (std::filesystem::file_size(peer / file) != std::filesystem::file_size(folder / file)) {
+                std::fprintf(stderr, "curl and the loader disagree on %s\n", file.c_str());
+                return 1;
+            }
+        }
+    }
+    std::printf("ours %.4f\ncurl %.4f\nfiles %zu\n", Median(ours), Median(theirs), media.size() + 1);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "load" && argc == 3) return Load(argv[2]);
+    if (mode == "load-peer" && argc == 3) return LoadPeer(argv[2]);
+    if (mode == "save-list" && argc == 4) return SaveList(argv[2], argv[3]);
+    if (mode == "save-states" && argc == 4) return SaveStates(argv[2], argv[3]);
+    if (mode == "save-peer" && argc == 4) return SavePeer(argv[2], argv[3]);
+    if (mode == "window" && argc == 6)
+        return Window(argc, argv, argv[2], argv[3], std::atoi(argv[4]), argv[5]);
+    if (mode == "start" && argc == 3) return Start(argv[2]);
+    if (mode == "day-list" && argc == 7)
+        return DayList(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
+    std::fprintf(stderr,
+                 "usage: %s load|load-peer FILE\n"
+                 "       %s save-list|save-states|save-peer FILE FOLDER\n"
+                 "       %s window FILE SKIN RUNS TEXT\n"
+                 "       %s start FOLDER\n"
+                 "       %s day-list FILE CONTENT URL WORK RUNS\n",
+                 argv[0], argv[0], argv[0], argv[0], argv[0]);
+    return 2;
+}
