@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <random>
+#include <set>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -177,6 +178,7 @@ class ClientRoadsTest : public ::testing::Test {
         game.cominfo5 = WideToLocal(L"测试");
         game.language = WideToLocal(L"中文");
         FixtureSubClass().gameNameMap[game.id] = game.name;
+        m_fixtureGames.insert(game.id);
         return theApp.m_gameMap[game.id] = game;
     }
 
@@ -191,7 +193,13 @@ class ClientRoadsTest : public ::testing::Test {
         window.repaint();
         Click(*window.SubClassBarOf(m_classId)->Buttons().at(m_subClassId).text);
         ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.SubClassId() == m_subClassId; }));
-        GuiTest::PumpUntil([&] { return window.List()->GameCount() > 0; });
+        // The sub-class's list follows by a message of its own: until then the class's first
+        // sub-class is shown. Its fixture games are in it once it is there.
+        ASSERT_TRUE(GuiTest::PumpUntil([&] {
+            for (const std::string& id : m_fixtureGames)
+                if (!window.List()->IsListed(id)) return false;
+            return window.List()->GameCount() > 0;
+        }));
     }
 
     static const ListCell* CellOf(const CTavrin_ClientDlg& window, int id) {
@@ -231,6 +239,7 @@ class ClientRoadsTest : public ::testing::Test {
     std::filesystem::path m_previousFolder;
     int m_classId = 0;
     int m_subClassId = 0;
+    std::set<std::string> m_fixtureGames;
 };
 
 // Online list, detail panel, download with its progress everywhere, the download manager,
@@ -283,7 +292,7 @@ TEST_F(ClientRoadsTest, AGameGoesFromTheOnlineListThroughItsDownloadToTheLocalLi
         GuiTest::PumpUntil([&] { return manager.Done() && !window.m_pDownloadManager; }, kDownloadDeadline));
 
     // The game left the online list and joined the local one.
-    EXPECT_FALSE(window.List()->IsListed(Id(id)));
+    EXPECT_TRUE(GuiTest::PumpUntil([&] { return !window.List()->IsListed(Id(id)); }));
     EXPECT_FALSE(theApp.m_gameMap.at(Id(id)).dawndate.empty());
     EXPECT_EQ(Tab(window, TopBar::kLocalTab), L"本地游戏(1)");
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game" / Id(id) / "run.sh"));
@@ -365,7 +374,7 @@ TEST_F(ClientRoadsTest, TheDownloadingPanePausesContinuesAndCancels) {
     Click(window.Bar()->Text(TopBar::kManagerLink));
     ASSERT_TRUE(
         GuiTest::PumpUntil([&] { return manager.Done() && !window.m_pDownloadManager; }, kDownloadDeadline));
-    EXPECT_TRUE(window.List()->IsListed(Id(id)));
+    EXPECT_TRUE(GuiTest::PumpUntil([&] { return window.List()->IsListed(Id(id)); }));
     EXPECT_EQ(ButtonText(window.DetailPanel()->ActionButton()), L"开始下载");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / Id(id)));
 }
