@@ -205,10 +205,11 @@ void CTavrin_ClientDlg::OnInitDialog() {
     m_pInfoScreen = new InfoScreen(this);
     m_pInfoScreen->show();
     StartThreads();
+    // Ctrl+C and the session's end take the updater's road: dialogs closed, states saved. They
+    // are caught before the window can be found, so whoever finds it can also end it so.
+    new QuitSignals([this] { PostToSelf(WM_CLIENT_QUIT, 0); }, this);
     m_pQuitChannel = new QuitChannelListener(kTitle, Handle(), WM_CLIENT_QUIT, this);
     m_pQuitChannel->Listen();
-    // Ctrl+C and the session's end take the updater's road: dialogs closed, states saved.
-    new QuitSignals([this] { PostToSelf(WM_CLIENT_QUIT, 0); }, this);
     CreatePanels();
 
     SetWindowShape(kMinWidth, kMinHeight);
