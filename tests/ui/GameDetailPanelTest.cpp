@@ -192,7 +192,9 @@ TEST_F(GameDetailPanelTest, ProgressBarFillsNinetyFourPixelsAtFullPercent) {
     for (const auto& row : cases) {
         panel.SetDownloadState(8, 1, row.percent);
         const QImage shown = host.grab().toImage();
-        if (row.filledTo > 0) EXPECT_EQ(shown.pixelColor(x + row.filledTo - 1, y), fill) << row.percent;
+        if (row.filledTo > 0) {
+            EXPECT_EQ(shown.pixelColor(x + row.filledTo - 1, y), fill) << row.percent;
+        }
         EXPECT_NE(shown.pixelColor(x + row.filledTo, y), fill) << row.percent;
     }
 }

@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                        [](const CTavrin_ClientDlg& window) { return window.m_pDownloadManager != nullptr; }},
         OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
                        [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Opening a local game whose files are gone: the unzip thread cannot open its archive, the
 // user is asked whether to download it again (no), and the button offers the game again.

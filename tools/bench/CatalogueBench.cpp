@@ -269,9 +269,9 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
         std::ofstream out(config);
         out << "url = \"" << ContentServer::BaseAddress() << "file/cls/0.xml\"\noutput = \""
             << (peer / "0.xml").string() << "\"\n";
-        for (const std::string& file : media)
-            out << "url = \"" << ContentServer::BaseAddress() << "file/" << file << "\"\noutput = \""
-                << (peer / file).string() << "\"\n";
+        for (const std::string& medium : media)
+            out << "url = \"" << ContentServer::BaseAddress() << "file/" << medium << "\"\noutput = \""
+                << (peer / medium).string() << "\"\n";
     }
 
     std::vector<double> ours, theirs;
@@ -290,9 +290,9 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
             GameMap fetched;
             ours.push_back(SecondsOf([&] { loader.SyncDailyList(fetched); }));
         }
-        for (const std::string& file : media) {
-            if (!std::filesystem::exists(folder / file)) {
-                std::fprintf(stderr, "the loader did not fetch %s\n", file.c_str());
+        for (const std::string& medium : media) {
+            if (!std::filesystem::exists(folder / medium)) {
+                std::fprintf(stderr, "the loader did not fetch %s\n", medium.c_str());
                 return 1;
             }
         }
@@ -306,9 +306,9 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
             RunCommand(
                 {"curl", "--silent", "--show-error", "--fail", "--create-dirs", "--config", config.string()});
         }));
-        for (const std::string& file : media) {
-            if (std::filesystem::file_size(peer / file) != std::filesystem::file_size(folder / file)) {
-                std::fprintf(stderr, "curl and the loader disagree on %s\n", file.c_str());
+        for (const std::string& medium : media) {
+            if (std::filesystem::file_size(peer / medium) != std::filesystem::file_size(folder / medium)) {
+                std::fprintf(stderr, "curl and the loader disagree on %s\n", medium.c_str());
                 return 1;
             }
         }
