@@ -3,10 +3,10 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include <sys/stat.h>
 
+#include "Eventually.h"
 #include "FakePrograms.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
@@ -23,10 +23,7 @@ const char kScript[] = "#!/bin/sh\npwd > ran.txt\n";
 
 // Waits until the condition holds; the deadline only guards against a hang.
 bool WaitFor(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return condition();
+    return Eventually::Holds(condition);
 }
 
 class UnzipThreadTest : public ::testing::Test {

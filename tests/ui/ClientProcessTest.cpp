@@ -11,12 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Eventually.h"
 #include "SavedCatalogue.h"
 #include "TempFolder.h"
 #include "client/core/GameListFiles.h"
@@ -35,12 +35,7 @@ using namespace std::chrono_literals;
 constexpr auto kDeadline = 120s;
 
 bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + kDeadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return Eventually::Holds(done, kDeadline);
 }
 
 // A program folder with the client in it (as the program folder is the executable's), the

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <QProcess>
 
 #include "ClientSkinFixture.h"
+#include "Eventually.h"
 #include "GuiTest.h"
 #include "TempFolder.h"
 #include "TestContentServer.h"
@@ -134,13 +134,14 @@ TEST_F(ClientStartTest, TheStatesAreSavedOnceWhenTheClientEnds) {
     FolderWrites writes(Folder());
     Start();
     // The main window listens for the updater once it is open.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
     bool asked = false;
-    while (!asked && m_client.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline) {
-        writes.Take();  // the loader's writes, while it starts, are not the end's
-        asked = QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT);
-        if (!asked) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    Eventually::Holds(
+        [&] {
+            writes.Take();  // the loader's writes, while it starts, are not the end's
+            asked = QuitChannel::PostToWindow(L"Orbelle", WM_CLIENT_QUIT);
+            return asked || m_client.state() != QProcess::Running;
+        },
+        std::chrono::milliseconds(kDeadlineMs));
     ASSERT_TRUE(asked) << "the main window never listened";
     EXPECT_EQ(Finish(), 0);
     EXPECT_EQ(Output(), "");  // no box

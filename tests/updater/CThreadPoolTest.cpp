@@ -8,6 +8,7 @@
 #include <set>
 #include <thread>
 
+#include "Eventually.h"
 #include "updater/core/CThreadPool.h"
 
 namespace {
@@ -51,10 +52,7 @@ struct Gate {
 
 // The queue is not announced, so it is looked at until it holds count tasks.
 bool WaitForTaskCount(const CThreadPool& pool, int count) {
-    const auto until = std::chrono::steady_clock::now() + kHangGuard;
-    while (pool.GetTaskCount() != count && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return pool.GetTaskCount() == count;
+    return Eventually::Holds([&] { return pool.GetTaskCount() == count; }, kHangGuard);
 }
 
 TEST(CThreadPool, TenRunAtOnceAndTheEleventhWaitsOutsideTheQueue) {

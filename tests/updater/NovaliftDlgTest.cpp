@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
 
+#include "Eventually.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
@@ -55,13 +55,7 @@ class NovaliftDlgTest : public ::testing::Test {
 
     // Pumps events until the condition holds or a generous limit passes.
     static bool PumpUntil(const std::function<bool()>& condition) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition() && timer.elapsed() < 60000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QApplication::sendPostedEvents();
-        }
-        return condition();
+        return Eventually::HoldsWhilePumping(condition);
     }
     std::string Log() const {
         return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log")

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include <QProcess>
 
+#include "Eventually.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
@@ -61,10 +61,7 @@ class NovaliftProgram : public ::testing::Test {
 
     // The server's requests are not announced, so they are looked at until the condition holds.
     bool WaitUntil(const std::function<bool()>& condition) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangGuardMs);
-        while (!condition() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return condition();
+        return Eventually::Holds(condition, std::chrono::milliseconds(kHangGuardMs));
     }
 
     ScriptedHttpServer server;
