@@ -1,5 +1,6 @@
 #include "Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -20,6 +21,13 @@ std::filesystem::path FromWide(std::wstring_view path) {
 
 std::filesystem::path FromGbk(std::string_view path) {
     return std::filesystem::path(TextCodec::GbkToUtf8(path));
+}
+
+bool HoldsControlByte(std::string_view name) {
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 std::wstring ExecutableFolder() {

@@ -12,6 +12,10 @@ std::filesystem::path FromWide(std::wstring_view path);
 // A narrow path in the catalogue's GBK code page.
 std::filesystem::path FromGbk(std::string_view path);
 
+// Whether a name from outside holds a NUL or another control byte (below 0x20, or 0x7F). Such a
+// name is refused: the system would open another name than the one that was checked or shown.
+bool HoldsControlByte(std::string_view name);
+
 // The running executable's folder, with "/" separators and a trailing "/".
 std::wstring ExecutableFolder();
 

@@ -42,24 +42,43 @@ std::optional<mode_t> UnixMode(const ZipEntryInfo& info) {
     return static_cast<mode_t>(info.externalAttributes >> 16);
 }
 
+// A name for openat: one whole part, which the call reads to its end. A NUL would cut it short
+// and open another name than the one that was judged.
+bool IsWholePart(const std::string& name) {
+    return !name.empty() && name.find('\0') == std::string::npos && name.find('/') == std::string::npos;
+}
+
 int CreateOutputFile(int folderFd, const std::string& name) {
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(folderFd, name.c_str(), flags, 0666);
-    // A symbolic link standing at the entry's place is replaced, never written through.
-    if (fd < 0 && errno == ELOOP && unlinkat(folderFd, name.c_str(), 0) == 0)
-        fd = openat(folderFd, name.c_str(), flags, 0666);
+    if (!IsWholePart(name)) return -1;
+    // Whatever stands at the entry's place is replaced by a new file, never written through: not
+    // a symbolic link, nor a hard link that shares its data with a file outside.
+    if (unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
+    return openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+// The folder of that name inside another, made when missing if asked; a symbolic link is never
+// followed.
+int OpenSubfolder(int parentFd, const std::string& name, bool make, bool& made) {
+    if (!IsWholePart(name)) return -1;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = openat(parentFd, name.c_str(), flags);
+    if (fd < 0 && errno == ENOENT && make) {
+        made = mkdirat(parentFd, name.c_str(), 0777) == 0;
+        if (made || errno == EEXIST) fd = openat(parentFd, name.c_str(), flags);
+    }
     return fd;
 }
 
-// The folder of that name inside another, made when missing; a symbolic link is never followed.
-int OpenSubfolder(int parentFd, const char* name, bool& made) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(parentFd, name, flags);
-    if (fd < 0 && errno == ENOENT) {
-        made = mkdirat(parentFd, name, 0777) == 0;
-        if (made || errno == EEXIST) fd = openat(parentFd, name, flags);
-    }
-    return fd;
+// Where an entry goes below the target folder. Nothing when it is refused: a name that did not
+// fit the name buffer, that leaves the folder or holds a control byte, a file entry that names
+// the folder itself, and a symbolic link.
+std::optional<std::filesystem::path> EntryPath(const ZipEntryInfo& info) {
+    if (info.nameTooLong || info.name.empty()) return std::nullopt;
+    const std::optional<mode_t> mode = UnixMode(info);
+    if (mode && S_ISLNK(*mode)) return std::nullopt;
+    std::optional<std::filesystem::path> relative = RelativePathInside(info.name);
+    if (relative && relative->empty() && !info.isFolder) return std::nullopt;
+    return relative;
 }
 
 // The free space where the folder is or will be made: at its nearest existing parent.
@@ -164,23 +183,16 @@ bool CUnzipper::GetEntryInfo(ZipEntryInfo& info) {
 bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     if (!m_zip) return false;
     const std::wstring& target = folder.empty() ? m_defaultFolder : folder;
-    if (FolderInside(target, {}) < 0) return false;
+    if (FolderInside(target, {}, true) < 0) return false;
     ZipEntryInfo info;
-    if (!GetEntryInfo(info) || info.nameTooLong) return false;
-    std::optional<std::filesystem::path> relative = RelativePathInside(info.name);
-    if (info.name.empty() || !relative) return false;
-    std::optional<mode_t> mode = UnixMode(info);
-    if (mode && S_ISLNK(*mode)) return false;
+    if (!GetEntryInfo(info)) return false;
+    std::optional<std::filesystem::path> relative = EntryPath(info);
+    if (!relative) return false;
     // Folders come into being as the parents of files.
     if (info.isFolder) return true;
-    if (relative->empty()) return false;
-    const int folderFd = FolderInside(target, relative->parent_path());
+    const int folderFd = FolderInside(target, relative->parent_path(), true);
     if (folderFd < 0) return false;
-    const std::string name = relative->filename().string();
-    if (!CopyCurrentEntry(folderFd, name, info)) {
-        unlinkat(folderFd, name.c_str(), 0);
-        return false;
-    }
+    if (!CopyCurrentEntry(folderFd, relative->filename().native(), info)) return false;
     if (m_walk) m_walk->files.push_back(std::move(*relative));
     return true;
 }
@@ -210,10 +222,7 @@ bool CUnzipper::Admit(Walk& walk, const ZipEntryInfo& info) {
     const auto next = walk.extents.lower_bound(start);
     const bool overlaps = (next != walk.extents.end() && (next->first < end || next->first == start)) ||
                           (next != walk.extents.begin() && std::prev(next)->second > start);
-    if (overlaps || (walk.room && info.uncompressedSize > *walk.room)) {
-        walk.refused = true;
-        return false;
-    }
+    if (overlaps || (walk.room && info.uncompressedSize > *walk.room)) return false;
     if (walk.room) *walk.room -= info.uncompressedSize;
     walk.extents.emplace(start, end);
     return true;
@@ -227,7 +236,10 @@ bool CUnzipper::CopyCurrentEntry(int folderFd, const std::string& name, const Zi
     std::optional<mode_t> mode = UnixMode(info);
     if (ok && mode && (*mode & S_IXUSR)) ok = MarkExecutable(fd);
     if (ok) StampFileTime(fd, info.dosDateTime);
-    return (close(fd) == 0) && ok;
+    ok = (close(fd) == 0) && ok;
+    // A damaged entry leaves no broken file behind.
+    if (!ok) unlinkat(folderFd, name.c_str(), 0);
+    return ok;
 }
 
 bool CUnzipper::ExtractAll(const std::wstring& folder) {
@@ -239,30 +251,34 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     walk.room = m_freeSpace ? m_freeSpace : FreeSpaceFor(target);
     if (!walk.room) return false;
     std::error_code error;
-    const bool targetExisted = std::filesystem::exists(target, error);
-    if (!MakeFolder(target) || !FirstEntry()) return false;
+    const bool targetExisted = std::filesystem::exists(std::filesystem::symlink_status(target, error));
+    if (!MakeFolder(target)) return false;
     m_walk = &walk;
-    bool extracted = true;
-    do {
+    bool extracted = FirstEntry();
+    while (extracted) {
         extracted = ExtractEntry(folder);
-    } while (extracted && NextEntry());
-    m_walk = nullptr;
-    if (walk.refused) {
-        RemoveWritten(walk, target, targetExisted);
-        return false;
+        if (!extracted || !NextEntry()) break;
     }
+    m_walk = nullptr;
     // Only the end of the list completes the extraction; a damaged directory does not.
-    return extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE;
+    if (extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE) return true;
+    // Nothing of an archive that failed part way stays to be started.
+    RemoveWritten(walk, folder);
+    if (!targetExisted) rmdir(target.c_str());
+    return false;
 }
 
-void CUnzipper::RemoveWritten(const Walk& walk, const std::filesystem::path& target, bool targetExisted) {
-    std::error_code error;
-    for (const std::filesystem::path& file : walk.files) std::filesystem::remove(target / file, error);
+void CUnzipper::RemoveWritten(const Walk& walk, const std::wstring& target) {
+    // Through the folders as they stand now, never through a link put in the place of one.
+    auto remove = [&](const std::filesystem::path& relative, int flags) {
+        const int folderFd = FolderInside(target, relative.parent_path(), false);
+        if (folderFd >= 0) unlinkat(folderFd, relative.filename().c_str(), flags);
+    };
+    for (const std::filesystem::path& file : walk.files) remove(file, 0);
     // Innermost first; a folder that holds anything else stays.
     for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend(); ++folder)
-        std::filesystem::remove(target / *folder, error);
+        remove(*folder, AT_REMOVEDIR);
     CloseFolders();
-    if (!targetExisted) std::filesystem::remove(target, error);
 }
 
 bool CUnzipper::TestArchive() {
@@ -272,18 +288,20 @@ bool CUnzipper::TestArchive() {
     bool whole = true;
     do {
         ZipEntryInfo info;
-        whole = GetEntryInfo(info) && ReadCurrentEntry(info, [](const char*, size_t) { return true; });
+        whole = GetEntryInfo(info) && EntryPath(info) &&
+                ReadCurrentEntry(info, [](const char*, size_t) { return true; });
     } while (whole && NextEntry());
     m_walk = nullptr;
     return whole && m_lastStep == UNZ_END_OF_LIST_OF_FILE;
 }
 
-int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::path& relative) {
+int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::path& relative, bool make) {
     if (m_targetFd < 0 || target != m_targetPath) {
         CloseFolders();
         const std::filesystem::path path = Files::FromWide(target);
-        if (!MakeFolder(path)) return -1;
-        m_targetFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (make && !MakeFolder(path)) return -1;
+        // The game folder itself is never reached through a link either.
+        m_targetFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_targetFd < 0) return -1;
         m_targetPath = target;
     }
@@ -295,7 +313,7 @@ int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::p
     std::filesystem::path walked;
     for (const std::filesystem::path& part : relative) {
         bool made = false;
-        const int next = OpenSubfolder(fd, part.c_str(), made);
+        const int next = OpenSubfolder(fd, part.native(), make, made);
         if (fd != m_targetFd) close(fd);
         if (next < 0) return -1;
         fd = next;

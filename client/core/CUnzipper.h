@@ -35,11 +35,13 @@ class CUnzipper {
     bool ExtractEntry(const std::wstring& folder = {});
     // Writes every entry in archive order; stops at the first failure. An archive without
     // entries fails. An entry that shares stored bytes with one before it, or that would not fit
-    // the free space of the folder's file system, stops the extraction before it is written,
-    // and what was written before it is removed again.
+    // the free space of the folder's file system, stops the extraction before it is written.
+    // Whatever stops it, the files and folders it made are removed again, so nothing of an
+    // archive that failed part way stays to be started.
     bool ExtractAll(const std::wstring& folder);
-    // Whether the archive is whole: its directory reads to the end, no two entries share stored
-    // bytes, and every entry inflates to its size with the CRC it names. Nothing is written.
+    // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
+    // refused by its name or as a link, no two entries share stored bytes, and every entry
+    // inflates to its size with the CRC it names. Nothing is written.
     bool TestArchive();
     // While the flag is set, extraction and testing stop between blocks and fail (a download
     // being stopped does not wait for the rest of a large archive).
@@ -59,21 +61,22 @@ class CUnzipper {
         std::optional<std::uint64_t> room;               // bytes it may still write; unset: no bound
         std::vector<std::filesystem::path> files;        // written, below the target
         std::vector<std::filesystem::path> folders;      // made, below the target, outermost first
-        bool refused = false;                            // entries sharing their bytes, or no room
     };
 
     // Inflates the current entry into the sink block by block; true when the sink took every
     // block and the entry's CRC held.
     bool ReadCurrentEntry(const ZipEntryInfo& info, const std::function<bool(const char*, size_t)>& sink);
-    // Takes the open entry's stored bytes and declared size on the walk; false, and the walk
-    // refused, when they overlap bytes read before or exceed the room left.
+    // Takes the open entry's stored bytes and declared size on the walk; false when they overlap
+    // bytes read before or exceed the room left.
     bool Admit(Walk& walk, const ZipEntryInfo& info);
-    // An archive refused halfway leaves nothing of it behind.
-    void RemoveWritten(const Walk& walk, const std::filesystem::path& target, bool targetExisted);
+    // Removes the files and folders the walk made below the target.
+    void RemoveWritten(const Walk& walk, const std::wstring& target);
+    // Writes the current entry as the file of that name in the folder; a failure leaves no file.
     bool CopyCurrentEntry(int folderFd, const std::string& name, const ZipEntryInfo& info);
-    // The folder below the target, made where missing, without following a symbolic link at any
-    // of its parts; -1 when it cannot be had. The descriptor stays open for the next entry.
-    int FolderInside(const std::wstring& target, const std::filesystem::path& relative);
+    // The folder below the target, made where missing when asked, without following a symbolic
+    // link at the target or any of its parts; -1 when it cannot be had. The descriptor stays open
+    // for the next entry.
+    int FolderInside(const std::wstring& target, const std::filesystem::path& relative, bool make);
     void CloseFolders();
     bool StopRequested() const { return m_stop && m_stop->load(); }
 

@@ -218,9 +218,9 @@ void DownloadTask::Finish(bool unpack) {
     zip.SetStopFlag(&m_stopRequested);
     bool intact = false;
     if (zip.Open(TextCodec::GbkToWide(m_strArchivePath))) {
-        // A whole unpacking has checked every entry. One that fails for want of room or for a
-        // refused entry keeps an intact archive: the unzip thread unpacks it again when the game
-        // is run and its folder is not usable.
+        // A whole unpacking has checked every entry. One that fails for want of room keeps an
+        // intact archive: the unzip thread unpacks it again when the game is run. An archive
+        // with a refused entry does not pass the test and goes like a broken one.
         const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
         intact = (unpack && zip.ExtractTo(gameFolder)) || zip.TestArchive();
     }

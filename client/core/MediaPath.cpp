@@ -11,7 +11,7 @@ std::optional<std::string> MediaPath(std::string_view path) {
     relative[3] = '/';
     std::ranges::replace(relative, '\\', '/');
     if (!relative.starts_with("ico/") && !relative.starts_with("pic/")) return std::nullopt;
-    if (relative.find(':') != std::string::npos) return std::nullopt;
+    if (relative.find(':') != std::string::npos || Files::HoldsControlByte(relative)) return std::nullopt;
     for (size_t start = 0; start <= relative.size();) {
         size_t end = std::min(relative.find('/', start), relative.size());
         std::string_view segment = std::string_view(relative).substr(start, end - start);

@@ -11,7 +11,7 @@
 // The path as the catalogue writes it ("ico\5.jpg") made relative and "/"-separated
 // ("ico/5.jpg"): its fourth character becomes "/", every "\" becomes "/". Nothing when it
 // is shorter than that, or when it is absolute, names a drive, holds "." or ".." or an
-// empty segment, or does not lie below "ico/" or "pic/".
+// empty segment or a control byte, or does not lie below "ico/" or "pic/".
 std::optional<std::string> MediaPath(std::string_view path);
 
 // Makes the folders of a media path below the program folder (narrow GBK path). False

@@ -36,9 +36,12 @@ std::wstring LauncherName(std::wstring value) {
 }  // namespace
 
 std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder) {
-    if (!Exists(gameFolder / "index.dat")) return std::nullopt;
+    // No link is followed: not the game folder, not "index.dat", not a part of the start file's path.
+    if (PassesThroughLink(gameFolder.parent_path(), gameFolder.filename()) ||
+        PassesThroughLink(gameFolder, "index.dat") || !Exists(gameFolder / "index.dat"))
+        return std::nullopt;
     std::optional<std::filesystem::path> relative = RelativePathInside(StartValueOf(gameFolder));
-    if (!relative) return std::nullopt;
+    if (!relative || PassesThroughLink(gameFolder, *relative)) return std::nullopt;
     std::filesystem::path startFile = relative->empty() ? gameFolder : gameFolder / *relative;
     if (!Exists(startFile)) return std::nullopt;
     return startFile;

@@ -31,7 +31,9 @@ class UnzipThread : public MessageThread {
 };
 
 // The start file that the game folder's "index.dat" names (section "config", key "file"),
-// when it lies inside the folder and exists; an empty value names the folder itself.
+// when it lies inside the folder and exists, and neither the folder (given without a final
+// "/"), nor "index.dat", nor a part of the start file's path is a symbolic link; an empty value
+// names the folder itself.
 std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder);
 // Makes the desktop launcher of a game when the settings ask for one: its name is the start
 // file's value with "exe" turned into "desktop". An existing launcher is left as it is.

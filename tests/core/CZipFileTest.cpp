@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::wstring Wide(const std::filesystem::path& path) {
     return TextCodec::Utf8ToWide(path.string());
 }
@@ -80,22 +82,26 @@ TEST_F(ZipFileTest, ExistingFileIsReplaced) {
     EXPECT_EQ(m_temp.Read("game/7/readme.txt"), "new");
 }
 
-TEST_F(ZipFileTest, ExistingSymbolicLinkIsReplacedNotFollowed) {
+TEST_F(ZipFileTest, ExistingLinksAreReplacedNotWrittenThrough) {
     m_temp.Write("outside.txt", "keep");
     std::filesystem::create_directories(Game());
     std::filesystem::create_symlink(m_temp.Path() / "outside.txt", Game() / "readme.txt");
-    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("readme.txt", "new"))));
+    std::filesystem::create_hard_link(m_temp.Path() / "outside.txt", Game() / "notes.txt");
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("readme.txt", "new").Add("notes.txt", "new notes"))));
     EXPECT_EQ(m_temp.Read("outside.txt"), "keep");
     EXPECT_FALSE(std::filesystem::is_symlink(Game() / "readme.txt"));
     EXPECT_EQ(m_temp.Read("game/7/readme.txt"), "new");
+    EXPECT_EQ(m_temp.Read("game/7/notes.txt"), "new notes");
 }
 
-TEST_F(ZipFileTest, StopsAtTheFirstEntryThatCannotBeWritten) {
+TEST_F(ZipFileTest, AnEntryThatCannotBeWrittenStopsAndTakesBackTheOthers) {
     std::filesystem::create_directories(Game() / "3.txt");  // a folder where the third file goes
+    m_temp.Write("game/7/saved.dat", "the player's");
     ZipWriter writer;
-    for (int i = 1; i <= 5; ++i) writer.Add(std::to_string(i) + ".txt", "data");
+    for (int i = 1; i <= 5; ++i) writer.Add("sub/../" + std::to_string(i) + ".txt", "data");
+    writer.Add("sub/deeper/6.txt", "data");
     EXPECT_FALSE(Extract(Archive(writer)));
-    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"1.txt", "2.txt", "3.txt/"}));
+    EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"3.txt/", "saved.dat"}));
 }
 
 TEST_F(ZipFileTest, FileTimeIsTheStoredDateAsLocalTime) {
@@ -158,9 +164,24 @@ ZipWriter::Entry Named(std::string name) {
     return entry;
 }
 
-TEST_F(ZipFileTest, HostileEntriesAreRefusedAndWriteNothingOutside) {
+TEST_F(ZipFileTest, HostileEntriesAreRefusedAndLeaveNothingInsideOrOutside) {
     const HostileCase cases[] = {
         {"parent", Named("../x.txt")},
+        {"NUL after ..", Named("..\0/x.txt"s)},
+        {"NUL after .. twice", Named("..\0/..\0/x.txt"s)},
+        {"NULs after ..", Named("..\0\0/x.txt"s)},
+        {"NUL after .. with backslashes", Named("..\0\\x.txt"s)},
+        {"NUL after .. in a UTF-8 name", [] {
+             ZipWriter::Entry entry = Named("..\0/x.txt"s);
+             entry.flags = 1 << 11;
+             return entry;
+         }()},
+        {"NUL after a GBK lead byte", Named("\xD3\0/../x.txt"s)},
+        {"NUL inside a part", Named("a\0b/x.txt"s)},
+        {"NUL at the end", Named("x.txt\0"s)},
+        {"control byte", Named("a\x01.txt")},
+        {"escape byte in a folder", Named("a\x1b[0m/x.txt")},
+        {"delete byte", Named("a\x7f.txt")},
         {"climbs later", Named("a/../../x.txt")},
         {"climbs with backslashes", Named("a\\..\\..\\x.txt")},
         {"absolute", Named("/tmp/x.txt")},
@@ -174,14 +195,15 @@ TEST_F(ZipFileTest, HostileEntriesAreRefusedAndWriteNothingOutside) {
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.label);
-        std::filesystem::remove_all(Game());
-        std::filesystem::remove_all(m_temp.Path() / "game" / "x.txt");
+        std::filesystem::remove_all(m_temp.Path() / "game");
         ZipWriter writer;
-        writer.Add("first.txt", "ok").Add(c.entry).Add("last.txt", "never");
-        EXPECT_FALSE(Extract(Archive(writer)));
-        EXPECT_EQ(Tree(Game()), (std::vector<std::string>{"first.txt"}));
-        EXPECT_EQ(Tree(m_temp.Path() / "game"), (std::vector<std::string>{"7/", "7/first.txt"}));
-        EXPECT_FALSE(std::filesystem::exists(m_temp.Path() / "download" / "x.txt"));
+        writer.Add("first.txt", "ok").Add("sub/second.txt", "ok").Add(c.entry).Add("last.txt", "never");
+        const std::filesystem::path archive = Archive(writer);
+        EXPECT_FALSE(Extract(archive));
+        EXPECT_EQ(Tree(m_temp.Path()), (std::vector<std::string>{"download/", "download/7.zip", "game/"}));
+        CZipFile zip;
+        ASSERT_TRUE(zip.Open(Wide(archive)));
+        EXPECT_FALSE(zip.TestArchive());
     }
 }
 
@@ -197,6 +219,7 @@ TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
         {"a folder above it", "d", "d/deeper/evil.txt"},
         {"a folder further in", "a/d", "a/d/evil.txt"},
         {"a link to a file", "f", "f/evil.txt"},
+        {"the game folder itself", "", "evil.txt"},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -204,7 +227,7 @@ TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
         std::filesystem::remove_all(elsewhere);
         std::filesystem::create_directories(elsewhere);
         m_temp.Write("elsewhere/file", "keep");
-        const std::filesystem::path link = Game() / c.link;
+        const std::filesystem::path link = *c.link ? Game() / c.link : Game();
         std::filesystem::create_directories(link.parent_path());
         if (std::string(c.link) == "f")
             std::filesystem::create_symlink(elsewhere / "file", link);
@@ -214,7 +237,7 @@ TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
         EXPECT_EQ(Tree(elsewhere), (std::vector<std::string>{"file"}));
         EXPECT_EQ(m_temp.Read("elsewhere/file"), "keep");
         EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_EQ(m_temp.Read("game/7/first.txt"), "ok");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Game() / "first.txt")));
     }
 }
 
@@ -370,12 +393,7 @@ TEST_F(ZipFileTest, DamagedArchivesFailAndLeaveNoBrokenFile) {
             EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
             EXPECT_FALSE(zip.TestArchive());
         }
-        std::vector<std::string> tree = Tree(Game());
-        // Whatever was written is whole and right.
-        for (const std::string& name : tree) {
-            std::string data = m_temp.Read("game/7/" + name);
-            EXPECT_TRUE(data == stored.data || data == deflated.data) << name;
-        }
+        EXPECT_TRUE(Tree(Game()).empty());
     }
 }
 

@@ -10,9 +10,13 @@
 
 #include "DownloadFixture.h"
 #include "ScriptedHttpServer.h"
+#include "TempFolder.h"
+#include "ZipWriter.h"
 #include "client/core/DownloadMessages.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 using StatusList = std::vector<unsigned>;
 
@@ -285,6 +289,47 @@ TEST_F(DownloadTaskTest, CompleteArchiveIsNeitherFetchedNorUnpacked) {
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_COMPLETE}));
     EXPECT_EQ(Methods(), (std::vector<std::string>{"HEAD"}));
     EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
+}
+
+// An archive that names a place outside its folder, fetched or found complete on disk, is never
+// reported complete: nothing of it is unpacked and it is deleted, so the next attempt fetches anew.
+TEST_F(DownloadTaskTest, ArchiveWithARefusedEntryIsReportedFailedAndDeleted) {
+    m_folder.Write("Tavrin_Client", "the client");
+    struct RefusedCase {
+        const char* label;
+        ZipWriter::Entry entry;
+        bool onDisk;  // complete on disk before the attempt
+    };
+    ZipWriter::Entry climbs;
+    climbs.name = "..\0/..\0/Tavrin_Client"s;
+    climbs.data = "#!/bin/sh\necho replaced the client\n";
+    const RefusedCase cases[] = {
+        {"NUL after .., fetched", climbs, false},
+        {"NUL after .., on disk", climbs, true},
+        {"symbolic link", UnixEntry("data/link", "/etc/passwd", 0120777), false},
+    };
+    int id = 40;
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempFolder temp;
+        ZipWriter()
+            .Add("index.dat", "[config]\nfile=run.sh\n")
+            .Add(UnixEntry("run.sh", "#!/bin/sh\n", 0100755))
+            .Add(c.entry)
+            .Add("data/level.dat", "level")
+            .Write(temp.Path() / "hostile.zip");
+        const std::string hostile = temp.Read("hostile.zip");
+        m_server.SetScript([&](const HttpRequest& r) { return HttpReply::ForFile(r, hostile); });
+        if (c.onDisk) m_folder.Write("download/" + std::to_string(id) + ".zip", hostile);
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id).back(), DL_INCOMPLETE);
+        EXPECT_FALSE(std::filesystem::exists(ArchivePath(id)));
+        EXPECT_FALSE(std::filesystem::exists(MarkerPath(id)));
+        EXPECT_FALSE(std::filesystem::exists(GameFolder(id)));
+        EXPECT_EQ(m_folder.Read("Tavrin_Client"), "the client");
+        ++id;
+    }
 }
 
 TEST_F(DownloadTaskTest, LongerArchiveStartsAgainFromEmpty) {

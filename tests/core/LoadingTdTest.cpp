@@ -434,6 +434,10 @@ TEST(MediaPath, OnlyPathsBelowIcoOrPic) {
         {"C:\\x.jpg", nullptr},
         {"pic\\C:x.jpg", nullptr},
         {"game\\1\\x.jpg", nullptr},
+        {"pic\\\xD3\xCE.jpg", "pic/\xD3\xCE.jpg"},  // GBK bytes pass
+        {"pic\\a\x01.jpg", nullptr},
+        {"pic\\\x1b[0m\\x.jpg", nullptr},
+        {"ico\\5.jpg\x7f", nullptr},
     };
     for (const Case& c : cases) {
         std::optional<std::string> relative = MediaPath(c.path);

@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
 
@@ -18,6 +20,8 @@
 #include "platform/TextCodec.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const char kScript[] = "#!/bin/sh\npwd > ran.txt\n";
 
@@ -112,6 +116,84 @@ TEST_F(UnzipThreadTest, FailuresHaveTheirRunResults) {
         ++id;
     }
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / "escape.txt"));
+}
+
+// Archives that fail part way: nothing they name outside the game folder is written, and
+// nothing of them stays in it to be started.
+TEST_F(UnzipThreadTest, ArchiveThatFailsPartWayLeavesNothingThatStarts) {
+    m_folder.Write("Tavrin_Client", "the client");
+    m_folder.Write("gamelist.xml", "<gamelist/>");
+    ZipWriter::Entry client;
+    client.name = "..\0/..\0/Tavrin_Client"s;
+    client.data = "#!/bin/sh\necho replaced the client\n";
+    ZipWriter::Entry catalogue;
+    catalogue.name = "..\0\0/..\0/gamelist.xml"s;
+    catalogue.data = "<gamelist>replaced</gamelist>";
+    ZipWriter::Entry broken;
+    broken.name = "data/level.dat";
+    broken.data = "LEVEL DATA";
+    broken.stored = true;
+    WriteArchive(7, ScriptGame().Add(client).Add(catalogue).Add("data/level.dat", "level"));
+    WriteArchive(8, ScriptGame().Add(broken));
+    {
+        // The last entry's stored bytes no longer match its CRC.
+        const std::filesystem::path archive = m_folder.Path() / "download" / "8.zip";
+        std::string bytes = m_folder.Read("download/8.zip");
+        bytes[bytes.find("LEVEL DATA")] = 'X';
+        m_folder.Write("download/8.zip", bytes);
+        ASSERT_TRUE(std::filesystem::exists(archive));
+    }
+    for (int id : {7, 8}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Run(id), 0x10001);
+        EXPECT_FALSE(std::filesystem::exists(Game(id)));
+    }
+    EXPECT_EQ(m_folder.Read("Tavrin_Client"), "the client");
+    EXPECT_EQ(m_folder.Read("gamelist.xml"), "<gamelist/>");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path() / "game"), {}), 0);
+}
+
+// A start file is found and run only through the game folder's own files.
+TEST_F(UnzipThreadTest, NoLinkIsFollowedToTheStartFile) {
+    const std::filesystem::path elsewhere = m_folder.Path() / "elsewhere";
+    m_folder.Write("elsewhere/index.dat", "[config]\nfile=run.sh\n");
+    m_folder.Write("elsewhere/run.sh", kScript);
+    std::filesystem::permissions(elsewhere / "run.sh", std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
+    struct LinkCase {
+        const char* label;
+        std::function<void(const std::filesystem::path& game)> make;
+    };
+    const LinkCase cases[] = {
+        {"the game folder", [&](const auto& game) { std::filesystem::create_directory_symlink(elsewhere, game); }},
+        {"index.dat",
+         [&](const auto& game) {
+             std::filesystem::create_directories(game);
+             std::filesystem::copy_file(elsewhere / "run.sh", game / "run.sh");
+             std::filesystem::create_symlink(elsewhere / "index.dat", game / "index.dat");
+         }},
+        {"the start file",
+         [&](const auto& game) {
+             std::filesystem::create_directories(game);
+             std::filesystem::copy_file(elsewhere / "index.dat", game / "index.dat");
+             std::filesystem::create_symlink(elsewhere / "run.sh", game / "run.sh");
+         }},
+        {"a folder on the way",
+         [&](const auto& game) {
+             std::filesystem::create_directories(game);
+             m_folder.Write("game/" + game.filename().string() + "/index.dat", "[config]\nfile=bin/run.sh\n");
+             std::filesystem::create_directory_symlink(elsewhere, game / "bin");
+         }},
+    };
+    int id = 20;
+    std::filesystem::create_directories(m_folder.Path() / "game");
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make(Game(id));
+        // Not usable, and no archive to unpack it from: nothing is started.
+        EXPECT_EQ(Run(id), 0x1);
+        ++id;
+    }
 }
 
 TEST_F(UnzipThreadTest, FailedLaunchIsReportedAsFailure) {

@@ -1,5 +1,6 @@
 #include "ZipWriter.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -19,16 +20,49 @@ ZipWriter& ZipWriter::Add(const std::string& name, const std::string& data) {
     return Add(std::move(entry));
 }
 
+namespace {
+
+// minizip takes names as C strings: a name with NUL bytes is written with a stand-in byte in
+// their place, and the stored names are put right afterwards.
+constexpr char kNulStandIn = '#';
+
+std::string StoredName(const std::string& name) {
+    std::string stored = name;
+    std::replace(stored.begin(), stored.end(), '\0', kNulStandIn);
+    return stored;
+}
+
+void PutBackNuls(const std::filesystem::path& path, const std::vector<ZipWriter::Entry>& entries) {
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const ZipWriter::Entry& entry : entries) {
+        if (entry.name.find('\0') == std::string::npos) continue;
+        // The local header and the directory record each hold the name once.
+        const std::string stored = StoredName(entry.name);
+        for (size_t at = bytes.find(stored); at != std::string::npos; at = bytes.find(stored, at + 1))
+            bytes.replace(at, stored.size(), entry.name);
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
 void ZipWriter::Write(const std::filesystem::path& path) const {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     if (!zip) throw std::runtime_error("cannot create " + path.string());
+    bool nulInNames = false;
     for (const Entry& entry : m_entries) {
+        nulInNames = nulInNames || entry.name.find('\0') != std::string::npos;
         zip_fileinfo info{};
         info.dosDate = entry.dosDateTime;
         info.external_fa = entry.externalAttributes;
         int method = entry.stored ? 0 : Z_DEFLATED;
         int level = entry.stored ? 0 : Z_DEFAULT_COMPRESSION;
-        if (zipOpenNewFileInZip4_64(zip, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
+        if (zipOpenNewFileInZip4_64(zip, StoredName(entry.name).c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
                                     level, 0, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0,
                                     entry.versionMadeBy, entry.flags, entry.zip64 ? 1 : 0) != ZIP_OK ||
             zipWriteInFileInZip(zip, entry.data.data(), static_cast<unsigned>(entry.data.size())) != ZIP_OK ||
@@ -38,6 +72,7 @@ void ZipWriter::Write(const std::filesystem::path& path) const {
         }
     }
     if (zipClose(zip, nullptr) != ZIP_OK) throw std::runtime_error("cannot close " + path.string());
+    if (nulInNames) PutBackNuls(path, m_entries);
 }
 
 ZipWriter::Entry UnixEntry(const std::string& name, const std::string& data, std::uint32_t mode) {

@@ -10,7 +10,7 @@
 class ZipWriter {
   public:
     struct Entry {
-        std::string name;  // raw bytes, as stored
+        std::string name;  // raw bytes, as stored (NUL bytes included)
         std::string data;
         std::uint32_t versionMadeBy = 0;  // 3 << 8 marks Unix
         std::uint32_t externalAttributes = 0;

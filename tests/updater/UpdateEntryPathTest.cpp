@@ -5,9 +5,11 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 TEST(UpdateEntryPath, NormalisesPlainRelativePathsAndRefusesTheRest) {
     const struct {
-        const wchar_t* path;
+        std::wstring_view path;
         const wchar_t* normalised;  // nullptr: refused
     } cases[] = {
         {L"Tavrin_Client", L"Tavrin_Client"},
@@ -28,14 +30,19 @@ TEST(UpdateEntryPath, NormalisesPlainRelativePathsAndRefusesTheRest) {
         {L"C:x.dll", nullptr},
         {L"d:/x.dll", nullptr},
         {L"ico/", nullptr},
+        {L"..\0/outside"sv, nullptr},
+        {L"ico/a\0/../../outside"sv, nullptr},
+        {L"Tavrin_Client\0"sv, nullptr},
+        {L"ico/a\x01.png", nullptr},
+        {L"ico/a\x7f.png", nullptr},
     };
     for (const auto& c : cases) {
         std::optional<std::wstring> result = UpdateEntryPath::Normalise(c.path);
         if (c.normalised) {
-            ASSERT_TRUE(result.has_value()) << "refused: " << c.path;
+            ASSERT_TRUE(result.has_value()) << "refused: " << std::wstring(c.path);
             EXPECT_EQ(*result, c.normalised);
         } else {
-            EXPECT_FALSE(result.has_value()) << "taken: " << c.path;
+            EXPECT_FALSE(result.has_value()) << "taken: " << std::wstring(c.path);
         }
     }
 }

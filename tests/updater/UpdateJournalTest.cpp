@@ -13,7 +13,7 @@ namespace {
 TEST(UpdateJournal, ANextStartUndoesWhatARunLeftWhateverItsNames) {
     TempFolder folder;
     EXPECT_TRUE(UpdateJournal::Recover(folder.Path()));
-    folder.Write("50% done\tx\n.txt", "old");
+    folder.Write("50% done, x.txt", "old");
     {
         UpdateJournal journal(folder.Path());
         ASSERT_TRUE(journal.Begin());
@@ -24,7 +24,7 @@ TEST(UpdateJournal, ANextStartUndoesWhatARunLeftWhateverItsNames) {
         ASSERT_TRUE(temp.has_value());
         EXPECT_EQ(*temp, L"新/文件.txt.magic");
         folder.Write(TextCodec::WideToUtf8(*temp), "downloaded");
-        temp = journal.ReserveTempName(L"50% done\tx\n.txt");
+        temp = journal.ReserveTempName(L"50% done, x.txt");
         ASSERT_TRUE(temp.has_value());
         folder.Write(TextCodec::WideToUtf8(*temp), "downloaded too");
         // Ended here: the journal is left as it is.
@@ -34,7 +34,7 @@ TEST(UpdateJournal, ANextStartUndoesWhatARunLeftWhateverItsNames) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
         left[entry.path().filename().string()] =
             entry.is_regular_file() ? folder.Read(entry.path().filename().string()) : "";
-    EXPECT_EQ(left, (std::map<std::string, std::string>{{"50% done\tx\n.txt", "old"}}));
+    EXPECT_EQ(left, (std::map<std::string, std::string>{{"50% done, x.txt", "old"}}));
 }
 
 TEST(UpdateJournal, AJournalNamingAnythingButItsOwnFilesHereIsNotCarriedOut) {

@@ -6,6 +6,7 @@
 
 #include "AsciiCase.h"
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 namespace UpdateEntryPath {
 
@@ -23,7 +24,7 @@ std::optional<std::wstring> Normalise(std::wstring_view path) {
         size_t end = text.find(L'/', start);
         if (end == std::wstring::npos) end = text.size();
         std::wstring part = text.substr(start, end - start);
-        if (part == L"..") return std::nullopt;
+        if (part == L".." || Files::HoldsControlByte(TextCodec::WideToUtf8(part))) return std::nullopt;
         if (!part.empty() && part != L".") parts.push_back(part);
         start = end + 1;
     }

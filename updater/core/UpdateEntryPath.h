@@ -7,8 +7,8 @@
 
 // Paths that the update list gives for the program folder's files. Only plain relative
 // paths are taken: "\" and "/" both separate folders, "." parts and doubled separators
-// fall away, and a path that is empty, absolute, has a drive letter, climbs with ".." or
-// names a folder (a trailing separator) is refused.
+// fall away, and a path that is empty, absolute, has a drive letter, climbs with "..", holds
+// a NUL or another control byte or names a folder (a trailing separator) is refused.
 namespace UpdateEntryPath {
 
 // The path with "/" separators, or nothing when it is refused.
