@@ -31,6 +31,8 @@ constexpr std::int64_t kSlowestBytesPerSecond = 5120;
 // empty, anything else is an error page and is thrown away.
 struct RangedTransfer {
     std::filesystem::path path;
+    std::string markerPath;
+    std::string validator;  // of the version whose bytes the file holds
     std::int64_t from = 0;
     std::int64_t size = 0;
     std::ofstream file;
@@ -38,12 +40,20 @@ struct RangedTransfer {
     enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
 
     void Judge() {
-        const RangedAnswer answer = JudgeRangedAnswer(headers, from, size);
+        const std::string before = validator;
+        const RangedAnswer answer = JudgeRangedAnswer(headers, from, size, validator);
+        if (answer == RangedAnswer::Refuse) {
+            verdict = Verdict::Refuse;
+            return;
+        }
         if (answer == RangedAnswer::Restart) {
             file.close();
             file.open(path, std::ios::binary | std::ios::trunc);
         }
-        verdict = answer == RangedAnswer::Refuse ? Verdict::Refuse : Verdict::Keep;
+        // The marker names the version whose bytes come, before the first of them is kept.
+        const bool named = (answer == RangedAnswer::Append && validator == before) ||
+                           WriteVersionMarker(markerPath, validator, size);
+        verdict = file && named ? Verdict::Keep : Verdict::Refuse;
     }
 };
 
@@ -163,14 +173,33 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     // Only a 200 describes the file; the length of an error page is not the file's.
     if (header.empty() || m_nStatus != 200) return -1;
     m_nRemoteSize = ParseContentLength(header);
-    std::string lastModified = ParseLastModified(header);
+    const std::string validator = ParseValidator(header);
     if (m_nRemoteSize < 1) return -1;
 
     m_nLocalSize = LocalFileSize(localPath);
-    if (m_nLocalSize > 0) {
-        if (m_nLocalSize == m_nRemoteSize) return 0;
-        CheckMarker(markerPath, localPath, lastModified);
+    std::error_code error;
+    // A marker beside a file of the remote size means that the bytes may be of another version.
+    if (m_nLocalSize == m_nRemoteSize && !std::filesystem::exists(Files::FromGbk(markerPath), error))
+        return 0;
+    CheckMarker(markerPath, localPath, validator);
+    if (m_nLocalSize == m_nRemoteSize) {
+        // Its last transfer completed it, and ended before its marker went.
+        DeleteFileNarrow(markerPath);
+        return 0;
     }
+    // A file from empty is named before its first byte, so a transfer cut short at any moment
+    // leaves the version of its bytes beside them.
+    if (m_nLocalSize == 0 && !WriteVersionMarker(markerPath, validator, m_nRemoteSize)) return -1;
+
+    RangedTransfer transfer;
+    transfer.path = Files::FromGbk(localPath);
+    transfer.markerPath = markerPath;
+    transfer.validator = validator;
+    transfer.from = m_nLocalSize;
+    transfer.size = m_nRemoteSize;
+    transfer.file.open(transfer.path,
+                       std::ios::binary | (m_nLocalSize > 0 ? std::ios::app : std::ios::trunc));
+    if (!transfer.file) return -1;
 
     const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
     long timeout = static_cast<long>((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1);
@@ -179,18 +208,15 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
         timeout = std::clamp(m_limits.totalSeconds - static_cast<long>(spent.count()), 1L, timeout);
     }
-
-    RangedTransfer transfer;
-    transfer.path = Files::FromGbk(localPath);
-    transfer.from = m_nLocalSize;
-    transfer.size = m_nRemoteSize;
-    transfer.file.open(transfer.path, std::ios::binary | std::ios::app);
-
+    // A server whose file has changed since the kept bytes answers with the whole new file.
+    curl_slist* ifRange = nullptr;
+    if (m_nLocalSize > 0) ifRange = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, ifRange);
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
     curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
@@ -202,24 +228,24 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     transfer.file.close();
     // The handle must not keep pointers to this transfer.
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
+    curl_slist_free_all(ifRange);
 
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);
         return 0;
     }
-    ReadWriteMarker(lastModified, markerPath, MarkerMode::Write);
     return -1;
 }
 
 void HttpText::CheckMarker(const std::string& markerPath, const std::string& localPath,
-                           const std::string& lastModified) {
-    std::string stored;
-    if (m_nLocalSize > m_nRemoteSize || !ReadWriteMarker(stored, markerPath, MarkerMode::Read) ||
-        stored != lastModified) {
-        DeleteFileNarrow(localPath);
-        m_nLocalSize = 0;
-    }
+                           const std::string& validator) {
+    if (m_nLocalSize > 0 && m_nLocalSize <= m_nRemoteSize &&
+        MarkerNamesVersion(markerPath, validator, m_nRemoteSize))
+        return;
+    DeleteFileNarrow(localPath);
+    m_nLocalSize = 0;
 }

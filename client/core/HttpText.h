@@ -30,12 +30,16 @@ class HttpText {
     std::string Get(const std::string& url);
     // The status line and header lines as received; empty when nothing arrived.
     std::string Head(const std::string& url);
-    // 0 when the local file is complete, -1 when it is not (a marker file is left).
+    // 0 when the local file is complete, -1 when it is not. While it is not, the marker beside
+    // it names the version its bytes come from (DownloadMarker.h), and only that version's
+    // bytes are ever added to them.
     int DownloadFile(const std::string& localPath, const std::string& url);
 
   private:
+    // Keeps the partial local file only while the marker names the version the HEAD names;
+    // otherwise deletes it and sets m_nLocalSize to 0.
     void CheckMarker(const std::string& markerPath, const std::string& localPath,
-                     const std::string& lastModified);
+                     const std::string& validator);
 
     std::string m_strUrl;
     CURL* m_pCurl = nullptr;

@@ -191,7 +191,11 @@ bool LoadingTd::IsMissing(const std::string& pathFromServer) const {
 
 void LoadingTd::FetchMedia(HttpText& http, const std::string& pathFromServer) const {
     std::optional<std::string> relative = MediaPath(pathFromServer);
-    if (!relative || !PrepareMediaFolders(Files::FromWide(m_tables.m_strProgramFolder), *relative)) return;
+    const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
+    // The marker beside the file is written too: neither may be a link.
+    if (!relative || !PrepareMediaFolders(folder, *relative) ||
+        !PrepareMediaFolders(folder, MarkerPath(*relative)))
+        return;
     // The local path is relative to the current directory, which start-up made the program folder.
     http.DownloadFile(*relative, ContentServer::BaseAddress() + "file/" + *relative);
 }
