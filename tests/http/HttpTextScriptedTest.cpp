@@ -1,11 +1,14 @@
 // HttpText against a scripted server: the answers a well-kept server never gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
+#include "Eventually.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "client/core/DownloadMarker.h"
@@ -322,7 +325,7 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
     EXPECT_EQ(server.Requests().back().Header("Range"), "");
 }
 
-TEST_F(HttpTextScripted, AnOverallBoundEndsAnAnswerThatTrickles) {
+TEST_F(HttpTextScripted, AnOverallBoundHoldsForAllRequestsTogether) {
     // Fast enough for the low-speed limit, far too slow ever to end.
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpReply reply = request.target.starts_with("/file/cls/")
@@ -333,11 +336,52 @@ TEST_F(HttpTextScripted, AnOverallBoundEndsAnAnswerThatTrickles) {
     });
     TransferLimits limits = kStallLimits;
     limits.totalSeconds = 1;
+    {
+        HttpText http(HttpText::Program::Client, limits);
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "the start goes on as after a failed sync";
+    }
     HttpText http(HttpText::Program::Client, limits);
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "the start goes on as after a failed sync";
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), -1);
     EXPECT_LT(std::filesystem::file_size(Local()), kFile.size());
-    EXPECT_TRUE(Exists("ico/1.txt")) << "the part is kept for a later start";
+    EXPECT_EQ(Marker(), kMarker) << "the part is kept for a later start";
+
+    const size_t asked = server.Requests().size();
+    EXPECT_EQ(http.DownloadFile(Local("ico/2.jpg"), server.Url("file/ico/2.jpg")), -1);
+    EXPECT_EQ(server.Requests().size(), asked) << "nothing is asked once the bound has passed";
+    EXPECT_FALSE(Exists("ico/2.jpg"));
+    EXPECT_FALSE(Exists("ico/2.txt"));
+}
+
+TEST_F(HttpTextScripted, AFileThatCannotFinishInTimeEndsTheBoundAtOnce) {
+    // At its pace this file would take days; its own bound and the overall one lie far beyond
+    // the tests' hang guard, so only its pace can end it in time.
+    const std::string large(4 << 20, 'p');
+    std::optional<ScriptedHttpServer> server;
+    server.emplace([&](const HttpRequest& request) {
+        if (request.target != "/file/ico/2.jpg") return HttpReply::ForFile(request, kFile);
+        HttpReply reply = HttpReply::ForFile(request, large);
+        reply.bytesPerSecond = 2;
+        return reply;
+    });
+    const TransferLimits limits{.totalSeconds = 3600};
+    HttpText http(HttpText::Program::Client, limits);
+    std::atomic<bool> ended = false;
+    int result = 0;
+    std::thread fetch([&] {
+        result = http.DownloadFile(Local("ico/2.jpg"), server->Url("file/ico/2.jpg"));
+        ended = true;
+    });
+    EXPECT_TRUE(Eventually::Holds([&] { return ended.load(); }));
+    if (!ended) server.reset();  // which ends the transfer
+    fetch.join();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(Exists("ico/2.txt")) << "the part is kept for a later start";
+
+    const size_t asked = server->Requests().size();
+    EXPECT_EQ(http.DownloadFile(Local(), server->Url("file/ico/1.jpg")), -1)
+        << "the files after it cannot make it either";
+    EXPECT_EQ(server->Requests().size(), asked);
 }
 
 TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {

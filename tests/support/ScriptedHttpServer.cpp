@@ -202,6 +202,7 @@ void ScriptedHttpServer::Serve(int fd) {
     }
     m_changed.notify_all();
     HttpReply reply = script(*request);
+    if (reply.silent) return Stall();
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     if (reply.sendContentLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";

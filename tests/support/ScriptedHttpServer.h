@@ -32,6 +32,7 @@ struct HttpReply {
     bool sendContentLength = true;     // "Content-Length" with the body's size
     std::optional<size_t> dropAfter;   // close the connection after this many body bytes
     std::optional<size_t> stallAfter;  // send this many body bytes, then nothing until released
+    bool silent = false;               // send nothing at all until released
     size_t bytesPerSecond = 0;         // pace the body; 0 sends at full speed
 
     // A file served as a real server does: Range gives 206 with Content-Range (unless an If-Range
