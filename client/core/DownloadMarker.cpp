@@ -6,6 +6,16 @@
 
 #include "platform/Files.h"
 
+namespace {
+
+// The size comes first and a space follows it, so no bare date an older client wrote reads
+// as a version.
+std::string VersionText(const std::string& validator, std::int64_t size) {
+    return std::to_string(size) + " " + validator;
+}
+
+}  // namespace
+
 std::string MarkerPath(const std::string& localPath) {
     size_t nameStart = localPath.find_last_of('/') + 1;  // npos + 1 == 0
     size_t dot = localPath.rfind('.');
@@ -34,8 +44,15 @@ bool ReadWriteMarker(std::string& value, const std::string& markerPath, MarkerMo
     return true;
 }
 
-std::string ArchiveMarker(const std::string& validator, std::int64_t size) {
-    return std::to_string(size) + " " + validator;
+bool WriteVersionMarker(const std::string& markerPath, const std::string& validator, std::int64_t size) {
+    std::string value = VersionText(validator, size);
+    return ReadWriteMarker(value, markerPath, MarkerMode::Write);
+}
+
+bool MarkerNamesVersion(const std::string& markerPath, const std::string& validator, std::int64_t size) {
+    std::string kept;
+    return !validator.empty() && ReadWriteMarker(kept, markerPath, MarkerMode::Read) &&
+           kept == VersionText(validator, size);
 }
 
 bool DeleteFileNarrow(const std::string& path) {

@@ -138,17 +138,14 @@ std::string DownloadTask::HeadRequest() {
 }
 
 void DownloadTask::WriteMarker() const {
-    std::string marker = ArchiveMarker(m_validator, m_remote);
-    if (m_validator.empty() || !ReadWriteMarker(marker, m_markerPath, MarkerMode::Write))
+    if (m_validator.empty() || !WriteVersionMarker(m_markerPath, m_validator, m_remote))
         DeleteFileNarrow(m_markerPath);
 }
 
 std::int64_t DownloadTask::OpenArchive(std::int64_t have) {
     m_pFile = std::fopen(m_archive.c_str(), "ab");
-    std::string kept;
-    const bool sameVersion = have > 0 && have < m_remote && !m_validator.empty() &&
-                             ReadWriteMarker(kept, m_markerPath, MarkerMode::Read) &&
-                             kept == ArchiveMarker(m_validator, m_remote);
+    const bool sameVersion =
+        have > 0 && have < m_remote && MarkerNamesVersion(m_markerPath, m_validator, m_remote);
     if (sameVersion) return have;
     // Bytes of another version, or of a version the server cannot name, are never joined to
     // these: the file starts again from empty, and only then is the new version named beside it.
@@ -192,19 +189,17 @@ void DownloadTask::TransferFrom(std::int64_t have) {
 }
 
 bool DownloadTask::AcceptAnswer() {
-    switch (JudgeRangedAnswer(m_answerHeaders, m_rangeStart, m_remote)) {
-        case RangedAnswer::Append: {
-            // The bytes of the kept version only; a server that ignores If-Range shows itself by
-            // naming another version.
-            const std::string validator = ParseValidator(m_answerHeaders);
-            return m_rangeStart == 0 || validator.empty() || validator == m_validator;
-        }
+    const std::string before = m_validator;
+    switch (JudgeRangedAnswer(m_answerHeaders, m_rangeStart, m_remote, m_validator)) {
+        case RangedAnswer::Append:
+            // An empty file takes the version the answer names.
+            if (m_validator != before) WriteMarker();
+            return true;
         case RangedAnswer::Restart:
             // The whole file (a new version, or a server that ignores ranges): from empty again.
             if (!m_pFile || ftruncate(fileno(m_pFile), 0) != 0) return false;
             m_done = 0;
             m_rangeStart = 0;
-            m_validator = ParseValidator(m_answerHeaders);
             WriteMarker();
             return true;
         case RangedAnswer::Refuse:

@@ -100,20 +100,33 @@ std::optional<ContentRange> ParseContentRange(std::string_view headers) {
 }
 
 std::string ParseValidator(std::string_view headers) {
+    auto sendable = [](const std::string& value) {
+        return std::ranges::none_of(value, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+    };
     std::optional<std::string> etag = HeaderText(headers, "ETag");
-    if (etag && !etag->empty() && !etag->starts_with("W/")) return *etag;
-    return HeaderText(headers, "Last-Modified").value_or(std::string());
+    if (etag && !etag->empty() && !etag->starts_with("W/")) return sendable(*etag) ? *etag : std::string();
+    std::string date = HeaderText(headers, "Last-Modified").value_or(std::string());
+    return sendable(date) ? date : std::string();
 }
 
-RangedAnswer JudgeRangedAnswer(std::string_view headers, std::int64_t from, std::int64_t size) {
+RangedAnswer JudgeRangedAnswer(std::string_view headers, std::int64_t from, std::int64_t size,
+                               std::string& validator) {
     const int status = ParseStatusCode(headers);
+    std::string named = ParseValidator(headers);
     if (status == 206) {
         std::optional<ContentRange> range = ParseContentRange(headers);
-        return range && range->from == from && range->total == size ? RangedAnswer::Append
-                                                                    : RangedAnswer::Refuse;
+        if (!range || range->from != from || range->total != size) return RangedAnswer::Refuse;
+        if (named.empty() || named == validator) return RangedAnswer::Append;
+        // On a resume, a server that ignores If-Range shows itself by naming another version; an
+        // empty file takes the version that comes, whatever the HEAD named.
+        if (from > 0) return RangedAnswer::Refuse;
+        validator = std::move(named);
+        return RangedAnswer::Append;
     }
-    if (status == 200)
-        return ParseContentLength(headers) == size ? RangedAnswer::Restart : RangedAnswer::Refuse;
+    if (status == 200 && ParseContentLength(headers) == size) {
+        validator = std::move(named);
+        return RangedAnswer::Restart;
+    }
     return RangedAnswer::Refuse;
 }
 

@@ -34,15 +34,20 @@ struct ContentRange {
 std::optional<ContentRange> ParseContentRange(std::string_view headers);
 
 // What identifies this version of the file, as If-Range takes it: the ETag unless it is weak,
-// else the Last-Modified date; empty when the answer names neither.
+// else the Last-Modified date; empty when the answer names neither, or when the one taken holds
+// a control byte, which If-Range could not send back as it came.
 std::string ParseValidator(std::string_view headers);
 
 // The verdict on the answer to a request for the bytes from `from` of a file whose HEAD gave
-// `size`: a 206 is appended when its range starts at `from` and its total is the size; a 200
-// starts the file again when its length is the size; anything else is refused, and its body
-// is never stored.
+// `size`: a 206 is appended when its range starts at `from`, its total is the size and, on a
+// resume, it names no other version than `validator`; a 200 starts the file again when its
+// length is the size; anything else is refused, and its body is never stored.
+// `validator` names the version of the bytes before `from` (of the HEAD's, for an empty file);
+// once an answer is kept, it names the version of the bytes that come: the one that answer
+// names, when it names one or starts the file again.
 enum class RangedAnswer { Append, Restart, Refuse };
-RangedAnswer JudgeRangedAnswer(std::string_view headers, std::int64_t from, std::int64_t size);
+RangedAnswer JudgeRangedAnswer(std::string_view headers, std::int64_t from, std::int64_t size,
+                               std::string& validator);
 
 // Adds one header line as libcurl delivers them. A status line begins a new answer (after a
 // redirect or a "100 Continue"), so only the last answer's headers are kept.

@@ -20,30 +20,60 @@ constexpr char kClientReferer[] = "http://www.example.com/";
 constexpr char kHeadReferer[] = "http://www.example.org/";
 constexpr char kUpdaterReferer[] = "http://www.example.net/";
 
-constexpr long kHeadTimeoutSeconds = 5;
+constexpr long kHeadTimeoutMs = 5000;
 // Larger blocks than libcurl's default mean fewer callbacks and writes per megabyte.
 constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
+// A transfer's pace is judged only after this long, so that its first round trips are not
+// taken for its pace.
+constexpr auto kPaceWindow = std::chrono::seconds(3);
+
+using Clock = std::chrono::steady_clock;
 
 // The ranged GET of DownloadFile. Its answer is judged before the first byte is kept:
 // a 206 of the range asked for appends, a 200 of the whole file starts it again from
-// empty, anything else is an error page and is thrown away.
+// empty, anything else is an error page and is thrown away. Under an overall bound, a
+// transfer whose pace cannot bring the rest of the file in time is ended.
 struct RangedTransfer {
     std::filesystem::path path;
+    std::string markerPath;
+    std::string validator;  // of the version whose bytes the file holds
     std::int64_t from = 0;
     std::int64_t size = 0;
+    std::int64_t have = 0;      // bytes of the file that count
+    std::int64_t received = 0;  // bytes this transfer brought
     std::ofstream file;
     std::string headers;
     enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
+    Clock::time_point started = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    bool outpaced = false;
 
     void Judge() {
-        const RangedAnswer answer = JudgeRangedAnswer(headers, from, size);
+        const std::string before = validator;
+        const RangedAnswer answer = JudgeRangedAnswer(headers, from, size, validator);
+        if (answer == RangedAnswer::Refuse) {
+            verdict = Verdict::Refuse;
+            return;
+        }
         if (answer == RangedAnswer::Restart) {
             file.close();
             file.open(path, std::ios::binary | std::ios::trunc);
+            have = 0;
         }
-        verdict = answer == RangedAnswer::Refuse ? Verdict::Refuse : Verdict::Keep;
+        // The marker names the version whose bytes come, before the first of them is kept.
+        const bool named = (answer == RangedAnswer::Append && validator == before) ||
+                           WriteVersionMarker(markerPath, validator, size);
+        verdict = file && named ? Verdict::Keep : Verdict::Refuse;
+    }
+
+    // Whether the bytes still missing can come before the deadline at the pace shown so far.
+    bool CanFinish(Clock::time_point now) const {
+        if (!deadline) return true;
+        const double elapsed = std::chrono::duration<double>(now - started).count();
+        const double left = std::chrono::duration<double>(*deadline - now).count();
+        return static_cast<double>(received) * left >= static_cast<double>(size - have) * elapsed;
     }
 };
 
@@ -56,7 +86,19 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
     auto* transfer = static_cast<RangedTransfer*>(target);
     if (transfer->verdict == RangedTransfer::Verdict::Undecided) transfer->Judge();
     if (transfer->verdict == RangedTransfer::Verdict::Refuse) return 0;
-    return WriteToStream(data, size, count, &transfer->file);
+    const size_t written = WriteToStream(data, size, count, &transfer->file);
+    transfer->have += static_cast<std::int64_t>(written);
+    transfer->received += static_cast<std::int64_t>(written);
+    return written;
+}
+
+// libcurl progress callback of the ranged GET: ends a transfer too slow for the overall bound.
+int WatchPace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<RangedTransfer*>(target);
+    const auto now = Clock::now();
+    if (now - transfer->started < kPaceWindow || transfer->CanFinish(now)) return 0;
+    transfer->outpaced = true;
+    return 1;
 }
 
 // A body that is UTF-8 comes back in the local code page; anything else is taken to be
@@ -94,22 +136,32 @@ HttpText::HttpText(Program program, TransferLimits limits) : m_program(program),
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_ALL); });
     m_pCurl = curl_easy_init();
+    if (m_limits.totalSeconds > 0) m_deadline = Clock::now() + std::chrono::seconds(m_limits.totalSeconds);
 }
 
 HttpText::~HttpText() {
     if (m_pCurl) curl_easy_cleanup(m_pCurl);
 }
 
+std::optional<long> HttpText::TimeoutMs(long ownMs) const {
+    if (!m_deadline) return ownMs;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*m_deadline - Clock::now()).count();
+    if (left <= 0) return std::nullopt;
+    return ownMs > 0 ? std::min<long>(ownMs, static_cast<long>(left)) : static_cast<long>(left);
+}
+
 std::string HttpText::Get(const std::string& url) {
     m_strUrl = url;
     m_nStatus = 0;
     std::string body;
-    if (!m_pCurl) return body;
+    const std::optional<long> timeout = TimeoutMs(0);
+    if (!m_pCurl || !timeout) return body;
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
-    // A plain GET without a time-out, whatever an earlier request of this handle set.
+    // A plain GET, whatever an earlier request of this handle set.
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, *timeout);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &body);
@@ -134,14 +186,13 @@ std::string HttpText::Get(const std::string& url) {
 std::string HttpText::Head(const std::string& url) {
     std::string headers;
     m_nStatus = 0;
-    if (!m_pCurl) return headers;
+    const std::optional<long> timeout = TimeoutMs(kHeadTimeoutMs);
+    if (!m_pCurl || !timeout) return headers;
     m_limits.ApplyTo(m_pCurl);
     curl_easy_setopt(m_pCurl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT,
-                     m_limits.totalSeconds > 0 ? std::min(kHeadTimeoutSeconds, m_limits.totalSeconds)
-                                               : kHeadTimeoutSeconds);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, *timeout);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, AppendToString);
@@ -153,7 +204,6 @@ std::string HttpText::Head(const std::string& url) {
 }
 
 int HttpText::DownloadFile(const std::string& localPath, const std::string& url) {
-    const auto started = std::chrono::steady_clock::now();
     m_strLocalPath = localPath;
     m_strUrl = url;
     const std::string markerPath = MarkerPath(localPath);
@@ -163,63 +213,87 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     // Only a 200 describes the file; the length of an error page is not the file's.
     if (header.empty() || m_nStatus != 200) return -1;
     m_nRemoteSize = ParseContentLength(header);
-    std::string lastModified = ParseLastModified(header);
+    const std::string validator = ParseValidator(header);
     if (m_nRemoteSize < 1) return -1;
 
     m_nLocalSize = LocalFileSize(localPath);
-    if (m_nLocalSize > 0) {
-        if (m_nLocalSize == m_nRemoteSize) return 0;
-        CheckMarker(markerPath, localPath, lastModified);
+    std::error_code error;
+    // A marker beside a file of the remote size means that the bytes may be of another version.
+    if (m_nLocalSize == m_nRemoteSize && !std::filesystem::exists(Files::FromGbk(markerPath), error))
+        return 0;
+    const std::optional<long> timeout =
+        TimeoutMs(((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1) * 1000);
+    if (!timeout) return -1;
+    CheckMarker(markerPath, localPath, validator);
+    if (m_nLocalSize == m_nRemoteSize) {
+        // Its last transfer completed it, and ended before its marker went.
+        DeleteFileNarrow(markerPath);
+        return 0;
     }
-
-    const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
-    long timeout = static_cast<long>((m_nRemoteSize - m_nLocalSize) / kSlowestBytesPerSecond + 1);
-    if (m_limits.totalSeconds > 0) {
-        const auto spent =
-            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started);
-        timeout = std::clamp(m_limits.totalSeconds - static_cast<long>(spent.count()), 1L, timeout);
-    }
+    // A file from empty is named before its first byte, so a transfer cut short at any moment
+    // leaves the version of its bytes beside them.
+    if (m_nLocalSize == 0 && !WriteVersionMarker(markerPath, validator, m_nRemoteSize)) return -1;
 
     RangedTransfer transfer;
     transfer.path = Files::FromGbk(localPath);
+    transfer.markerPath = markerPath;
+    transfer.validator = validator;
     transfer.from = m_nLocalSize;
     transfer.size = m_nRemoteSize;
-    transfer.file.open(transfer.path, std::ios::binary | std::ios::app);
+    transfer.have = m_nLocalSize;
+    transfer.deadline = m_deadline;
+    transfer.file.open(transfer.path,
+                       std::ios::binary | (m_nLocalSize > 0 ? std::ios::app : std::ios::trunc));
+    if (!transfer.file) return -1;
 
+    const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
+    // A server whose file has changed since the kept bytes answers with the whole new file.
+    curl_slist* ifRange = nullptr;
+    if (m_nLocalSize > 0) ifRange = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
     curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, timeout);
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, ifRange);
+    curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, *timeout);
     curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_perform(m_pCurl);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchPace);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &transfer);
+    const CURLcode result = curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
     transfer.file.close();
     // The handle must not keep pointers to this transfer.
     curl_easy_setopt(m_pCurl, CURLOPT_RANGE, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, nullptr);
+    curl_slist_free_all(ifRange);
 
+    // A file whose transfer could not finish in time at its pace: the files after it cannot
+    // either, so the bound ends now and the start goes on.
+    if (transfer.outpaced || (result == CURLE_OPERATION_TIMEDOUT && !transfer.CanFinish(Clock::now())))
+        m_deadline = Clock::now();
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);
         return 0;
     }
-    ReadWriteMarker(lastModified, markerPath, MarkerMode::Write);
     return -1;
 }
 
 void HttpText::CheckMarker(const std::string& markerPath, const std::string& localPath,
-                           const std::string& lastModified) {
-    std::string stored;
-    if (m_nLocalSize > m_nRemoteSize || !ReadWriteMarker(stored, markerPath, MarkerMode::Read) ||
-        stored != lastModified) {
-        DeleteFileNarrow(localPath);
-        m_nLocalSize = 0;
-    }
+                           const std::string& validator) {
+    if (m_nLocalSize > 0 && m_nLocalSize <= m_nRemoteSize &&
+        MarkerNamesVersion(markerPath, validator, m_nRemoteSize))
+        return;
+    DeleteFileNarrow(localPath);
+    m_nLocalSize = 0;
 }

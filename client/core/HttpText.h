@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include <curl/curl.h>
@@ -12,7 +14,7 @@
 // One libcurl handle for one short sequence of requests: a URL fetched into text (Get),
 // or into a local file that resumes where an earlier attempt stopped (DownloadFile).
 // URLs and local paths are narrow text in the local (GBK) code page. Not copied; used
-// by one thread.
+// by one thread. The limits' overall bound holds for all its requests together.
 class HttpText {
   public:
     // The client keeps any 200 answer; the updater also wants a text Content-Type and
@@ -30,12 +32,19 @@ class HttpText {
     std::string Get(const std::string& url);
     // The status line and header lines as received; empty when nothing arrived.
     std::string Head(const std::string& url);
-    // 0 when the local file is complete, -1 when it is not (a marker file is left).
+    // 0 when the local file is complete, -1 when it is not. While it is not, the marker beside
+    // it names the version its bytes come from (DownloadMarker.h), and only that version's
+    // bytes are ever added to them. Once the overall bound has passed, nothing is asked.
     int DownloadFile(const std::string& localPath, const std::string& url);
 
   private:
+    // Keeps the partial local file only while the marker names the version the HEAD names;
+    // otherwise deletes it and sets m_nLocalSize to 0.
     void CheckMarker(const std::string& markerPath, const std::string& localPath,
-                     const std::string& lastModified);
+                     const std::string& validator);
+    // The time-out of a request whose own bound is ownMs (0: none), within what is left of the
+    // overall bound; nothing once that has passed.
+    std::optional<long> TimeoutMs(long ownMs) const;
 
     std::string m_strUrl;
     CURL* m_pCurl = nullptr;
@@ -45,6 +54,7 @@ class HttpText {
     long m_nStatus = 0;  // of the last request; 0 when no answer arrived
     Program m_program;
     TransferLimits m_limits;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;  // of the overall bound
 };
 
 // libcurl write callback that appends every delivered block to a std::string.

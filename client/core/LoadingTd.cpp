@@ -28,16 +28,9 @@ namespace {
 constexpr char kDailyClassName[] = "\xC3\xBF\xC8\xD5\xD7\xEE\xD0\xC2";  // "每日最新" in GBK
 constexpr char kDailyClassId[] = "99";
 
-// A server that answers but trickles cannot hold the splash: the day's list and each
-// icon or picture get an overall bound, after which the start goes on as after a failed sync.
-constexpr long kListSeconds = 60;
-constexpr long kMediaSeconds = 30;
-
-TransferLimits Bounded(long seconds) {
-    TransferLimits limits;
-    limits.totalSeconds = seconds;
-    return limits;
-}
+// A server that answers but trickles cannot hold the splash: after this the start goes on as
+// after a failed sync.
+constexpr TransferLimits kListLimits{.totalSeconds = 60};
 
 // The game's icon and pictures, in that order.
 std::vector<std::string> MediaOf(const GameInfo& game) {
@@ -59,7 +52,8 @@ int DayNumber(std::time_t now, std::optional<std::time_t> installTime) {
     return local.tm_yday;
 }
 
-LoadingTd::LoadingTd(ClientTables& tables) : m_tables(tables) {
+LoadingTd::LoadingTd(ClientTables& tables, TransferLimits mediaLimits)
+    : m_tables(tables), m_mediaLimits(mediaLimits) {
     OnMessage(WM_START_LOAD, [this](WPARAM, LPARAM) { OnStartLoad(); });
 }
 
@@ -116,7 +110,7 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
 
     GameMap dayMap;
     {
-        HttpText http(HttpText::Program::Client, Bounded(kListSeconds));
+        HttpText http(HttpText::Program::Client, kListLimits);
         Post(kStageFetchList);
         std::wstring text = LocalToWide(http.Get(url));
         Post(kStageLoadNewest);
@@ -141,8 +135,8 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     Files::CreateFolderIfAbsent(folder / "ico");
     Files::CreateFolderIfAbsent(folder / "pic");
 
-    // Every file goes over one connection.
-    HttpText http(HttpText::Program::Client, Bounded(kMediaSeconds));
+    // Every file goes over one connection, and all of them within the one bound.
+    HttpText http(HttpText::Program::Client, m_mediaLimits);
     const unsigned total = static_cast<unsigned>(dayMap.size());
     unsigned index = 1;
     for (const auto& [id, game] : dayMap) {
@@ -191,7 +185,11 @@ bool LoadingTd::IsMissing(const std::string& pathFromServer) const {
 
 void LoadingTd::FetchMedia(HttpText& http, const std::string& pathFromServer) const {
     std::optional<std::string> relative = MediaPath(pathFromServer);
-    if (!relative || !PrepareMediaFolders(Files::FromWide(m_tables.m_strProgramFolder), *relative)) return;
+    const std::filesystem::path folder = Files::FromWide(m_tables.m_strProgramFolder);
+    // The marker beside the file is written too: neither may be a link.
+    if (!relative || !PrepareMediaFolders(folder, *relative) ||
+        !PrepareMediaFolders(folder, MarkerPath(*relative)))
+        return;
     // The local path is relative to the current directory, which start-up made the program folder.
     http.DownloadFile(*relative, ContentServer::BaseAddress() + "file/" + *relative);
 }

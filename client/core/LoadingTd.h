@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/core/GameInfo.h"
+#include "client/core/TransferLimits.h"
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
 
@@ -18,7 +19,11 @@ struct ClientTables;
 // after every table is complete; afterwards the thread idles.
 class LoadingTd : public MessageThread {
   public:
-    explicit LoadingTd(ClientTables& tables);
+    // The day's icons and pictures together have one bound, after which the start goes on;
+    // what was not fetched in it is fetched again at the next sync.
+    static constexpr TransferLimits kMediaLimits{.totalSeconds = 20};
+
+    explicit LoadingTd(ClientTables& tables, TransferLimits mediaLimits = kMediaLimits);
     ~LoadingTd() override;
 
     // Set by the splash before it posts WM_START_LOAD.
@@ -38,6 +43,7 @@ class LoadingTd : public MessageThread {
     void FetchMedia(HttpText& http, const std::string& pathFromServer) const;
 
     ClientTables& m_tables;
+    TransferLimits m_mediaLimits;
     WindowHandle m_hNotifyWnd;
 };
 

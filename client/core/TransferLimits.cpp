@@ -4,7 +4,6 @@ void TransferLimits::ApplyTo(CURL* curl) const {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
-    if (totalSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalSeconds);
     // Time-outs by signal are unsafe in a threaded program; the resolver here is local.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }

@@ -9,7 +9,9 @@ struct TransferLimits {
     long connectSeconds = 10;
     long lowSpeedBytes = 1;
     long lowSpeedSeconds = 30;
-    // The most a whole request (HttpText::DownloadFile: all of its requests) may take; 0: no bound.
+    // The most all requests of one HttpText together may take, counted from its construction;
+    // 0: no bound. Within it, a file whose transfer shows a pace that cannot finish in what is
+    // left ends the bound at once.
     long totalSeconds = 0;
 
     void ApplyTo(CURL* curl) const;

@@ -65,8 +65,7 @@ std::filesystem::path DownloadFixture::MarkerPath(int id) const {
 void DownloadFixture::WritePartial(int id, const std::string& bytes, const std::string& validator,
                                    std::int64_t size) {
     m_folder.Write("download/" + std::to_string(id) + ".zip", bytes);
-    std::string marker = ArchiveMarker(validator, size);
-    ASSERT_TRUE(ReadWriteMarker(marker, MarkerPath(id).string(), MarkerMode::Write));
+    ASSERT_TRUE(WriteVersionMarker(MarkerPath(id).string(), validator, size));
 }
 
 std::filesystem::path DownloadFixture::GameFolder(int id) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -64,7 +65,7 @@ class LoaderStart : public ::testing::Test {
 
     std::vector<Stage> Run() {
         logMark = TestContentServer::LogMark();
-        LoadingTd loader(tables);
+        LoadingTd loader(tables, mediaLimits);
         loader.SetNotifyWindow(splash.Handle());
         loader.Start();
         loader.PostThreadMessage(WM_START_LOAD, 0, 0);
@@ -98,6 +99,7 @@ class LoaderStart : public ::testing::Test {
     RecordingSink splash;
     std::filesystem::path previous;
     size_t logMark = 0;
+    TransferLimits mediaLimits = LoadingTd::kMediaLimits;
 };
 
 }  // namespace
@@ -291,6 +293,70 @@ TEST_F(LoaderStart, PathsFromTheServerStayInsideTheirFolders) {
         noEvil(entry.path());
     for (const auto& entry : std::filesystem::directory_iterator(program.Path().parent_path()))
         noEvil(entry.path());
+}
+
+// However the server holds the day's icons and pictures, the start goes on within their bound,
+// and each file it did not fetch is absent or marked short, so that the next start fetches it whole.
+TEST_F(LoaderStart, TheDaysMediaHoldTheStartNoLongerThanTheirBound) {
+    std::string list = "<gamelist>";
+    std::vector<std::string> media;
+    for (const std::string id : {"5", "6", "7"}) {
+        list += "<game id=\"" + id + "\" name=\"g\" srcname=\"s\"><icopic>ico\\" + id +
+                ".jpg</icopic><piclist>pic\\" + id + "_1.jpg##pic\\" + id + "_2.jpg##</piclist></game>";
+        for (const std::string& name : {"ico/" + id + ".jpg", "pic/" + id + "_1.jpg", "pic/" + id + "_2.jpg"})
+            media.push_back(name);
+    }
+    list += "</gamelist>";
+    auto picture = [](const std::string& target) { return std::string(30000, 'p') + target; };
+    using Shape = std::function<void(HttpReply&)>;
+    auto serve = [&](Shape shape) -> ScriptedHttpServer::Script {
+        return [&, shape](const HttpRequest& request) {
+            if (request.target.starts_with("/file/cls/")) return HttpReply::Status(200, "OK", list);
+            HttpReply reply = HttpReply::ForFile(request, picture(request.target));
+            if (shape) shape(reply);
+            return reply;
+        };
+    };
+    struct Case {
+        const char* label;
+        TransferLimits limits;
+        Shape shape;
+    } cases[] = {
+        // A stalled header request shows no pace: only the bound, shortened here, ends the wait.
+        {"every media request stalled", {.totalSeconds = 2}, [](HttpReply& r) { r.silent = true; }},
+        {"every transfer stalled", LoadingTd::kMediaLimits, [](HttpReply& r) { r.stallAfter = 0; }},
+        {"every transfer trickles", LoadingTd::kMediaLimits, [](HttpReply& r) { r.bytesPerSecond = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* made : {"ico", "pic", "gamelist.xml"})
+            std::filesystem::remove_all(program.Path() / made);
+        auto restart = [&] {
+            tables = ClientTables{};
+            tables.m_strProgramFolder = program.WideFolder();
+            splash.Clear();
+        };
+        restart();
+        ScriptedHttpServer server(serve(c.shape));
+        ContentServer::SetBaseAddress(server.Url());
+        mediaLimits = c.limits;
+        const std::vector<Stage> stages = Run();
+        ASSERT_FALSE(stages.empty());
+        EXPECT_EQ(stages.back(), (Stage{100, 0, 0}));
+        EXPECT_EQ(tables.m_gameMap.size(), 3u);
+        for (const std::string& name : media)
+            EXPECT_TRUE(!std::filesystem::exists(program.Path() / name) ||
+                        std::filesystem::exists(program.Path() / MarkerPath(name)))
+                << name << " is left whole-looking but was not fetched";
+
+        restart();
+        server.SetScript(serve({}));
+        Run();
+        for (const std::string& name : media) {
+            EXPECT_EQ(program.Read(name), picture("/file/" + name));
+            EXPECT_FALSE(std::filesystem::exists(program.Path() / MarkerPath(name))) << name;
+        }
+    }
 }
 
 TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {

@@ -53,36 +53,63 @@ TEST(HttpParsing, ValidatorIsTheStrongETagElseTheDateAsSent) {
          "Tue, 15 Dec 2026 08:00:00 GMT"},
         {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\n", ""},
         {"HTTP/1.1 200 OK\r\n\r\n", ""},
+        // A value that If-Range could not carry back as it came names no version.
+        {"HTTP/1.1 200 OK\r\nETag: \"a\rX-Injected: 1\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n",
+         ""},
+        {"HTTP/1.1 200 OK\r\nETag: \"a\x01b\"\r\n", ""},
+        {"HTTP/1.1 200 OK\r\nLast-Modified: Tue, 15 Dec\x7f 2026\r\n", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseValidator(c.headers), c.validator) << c.headers;
+    using namespace std::string_literals;
+    EXPECT_EQ(ParseValidator("HTTP/1.1 200 OK\r\nETag: \"a\0b\"\r\n"s), "");
 }
 
 TEST(HttpParsing, RangedAnswersAgreeWithTheHeaderRequest) {
+    const std::string kept = "\"v1\"";
     struct Case {
         const char* label;
         const char* headers;
         std::int64_t from;
         RangedAnswer answer;
+        std::string validator;  // of the bytes the file then holds
     } cases[] = {
         {"the range asked for", "HTTP/1.1 206 P\r\nContent-Range: bytes 100-299/300\r\n", 100,
-         RangedAnswer::Append},
+         RangedAnswer::Append, kept},
+        {"the range of the kept version",
+         "HTTP/1.1 206 P\r\nETag: \"v1\"\r\nContent-Range: bytes 100-299/300\r\n", 100, RangedAnswer::Append,
+         kept},
+        {"the range of another version",
+         "HTTP/1.1 206 P\r\nETag: \"v2\"\r\nContent-Range: bytes 100-299/300\r\n", 100, RangedAnswer::Refuse,
+         kept},
+        {"an empty file takes the version that comes",
+         "HTTP/1.1 206 P\r\nETag: \"v2\"\r\nContent-Range: bytes 0-299/300\r\n", 0, RangedAnswer::Append,
+         "\"v2\""},
         {"a range from elsewhere", "HTTP/1.1 206 P\r\nContent-Range: bytes 0-299/300\r\n", 100,
-         RangedAnswer::Refuse},
-        {"another total", "HTTP/1.1 206 P\r\nContent-Range: bytes 0-138/139\r\n", 0, RangedAnswer::Refuse},
+         RangedAnswer::Refuse, kept},
+        {"another total", "HTTP/1.1 206 P\r\nContent-Range: bytes 0-138/139\r\n", 0, RangedAnswer::Refuse,
+         kept},
         {"an unknown total", "HTTP/1.1 206 P\r\nContent-Range: bytes 100-299/*\r\n", 100,
-         RangedAnswer::Refuse},
-        {"206 without a range", "HTTP/1.1 206 P\r\nContent-Length: 200\r\n", 100, RangedAnswer::Refuse},
-        {"the whole file", "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n", 100, RangedAnswer::Restart},
-        {"a page of another length", "HTTP/1.1 200 OK\r\nContent-Length: 139\r\n", 100, RangedAnswer::Refuse},
-        {"200 without a length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n", 0,
-         RangedAnswer::Refuse},
-        {"an error", "HTTP/1.1 500 E\r\nContent-Length: 300\r\n", 0, RangedAnswer::Refuse},
+         RangedAnswer::Refuse, kept},
+        {"206 without a range", "HTTP/1.1 206 P\r\nContent-Length: 200\r\n", 100, RangedAnswer::Refuse, kept},
+        {"the whole file", "HTTP/1.1 200 OK\r\nETag: \"v2\"\r\nContent-Length: 300\r\n", 100,
+         RangedAnswer::Restart, "\"v2\""},
+        {"the whole file of a version without a name", "HTTP/1.1 200 OK\r\nContent-Length: 300\r\n", 100,
+         RangedAnswer::Restart, ""},
+        {"a page of another length", "HTTP/1.1 200 OK\r\nContent-Length: 139\r\n", 100, RangedAnswer::Refuse,
+         kept},
+        {"200 without a length", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n", 0, RangedAnswer::Refuse,
+         kept},
+        {"an error", "HTTP/1.1 500 E\r\nContent-Length: 300\r\n", 0, RangedAnswer::Refuse, kept},
         {"after a redirect",
          "HTTP/1.1 302 F\r\nContent-Length: 300\r\n\r\nHTTP/1.1 206 P\r\nContent-Range: bytes "
          "100-299/300\r\n",
-         100, RangedAnswer::Append},
+         100, RangedAnswer::Append, kept},
     };
-    for (const Case& c : cases) EXPECT_EQ(JudgeRangedAnswer(c.headers, c.from, 300), c.answer) << c.label;
+    for (const Case& c : cases) {
+        std::string validator = kept;
+        EXPECT_EQ(JudgeRangedAnswer(c.headers, c.from, 300, validator), c.answer) << c.label;
+        EXPECT_EQ(validator, c.validator) << c.label;
+    }
 }
 
 TEST(HttpParsing, OnlyTheLastAnswersHeadersAreKept) {
@@ -124,4 +151,36 @@ TEST(DownloadMarker, RoundTripAndMalformedFiles) {
     EXPECT_FALSE(ReadWriteMarker(value, (folder.Path() / "no/such/m.txt").string(), MarkerMode::Write));
     EXPECT_TRUE(DeleteFileNarrow(path));
     EXPECT_FALSE(DeleteFileNarrow(path));
+}
+
+TEST(DownloadMarker, OnlyTheVersionItWasWrittenForIsNamed) {
+    TempFolder folder;
+    const std::string path = (folder.Path() / "m.txt").string();
+    const std::string date = "Tue, 15 Dec 2026 08:00:00 GMT";
+    ASSERT_TRUE(WriteVersionMarker(path, date, 20000));
+    EXPECT_EQ(folder.Read("m.txt"), "##20000 Tue, 15 Dec 2026 08:00:00 GMT##");
+    EXPECT_TRUE(MarkerNamesVersion(path, date, 20000));
+    EXPECT_FALSE(MarkerNamesVersion(path, date, 19999));
+    EXPECT_FALSE(MarkerNamesVersion(path, "\"5f3a\"", 20000));
+
+    struct Case {
+        const char* label;
+        std::string marker;  // as found on disk
+    } cases[] = {
+        {"an older client's date, spaces removed", "##Tue,15Dec202608:00:00GMT\r##"},
+        {"an older client's marker of a server without a date", "####"},
+        {"a size alone", "##20000##"},
+        {"garbage", "20000 Tue, 15 Dec 2026 08:00:00 GMT"},
+    };
+    for (const Case& c : cases) {
+        folder.Write("m.txt", c.marker);
+        EXPECT_FALSE(MarkerNamesVersion(path, date, 20000)) << c.label;
+        EXPECT_FALSE(MarkerNamesVersion(path, "Tue,15Dec202608:00:00GMT\r", 20000)) << c.label;
+    }
+
+    // A server that names no version: the marker only says that the file is short.
+    ASSERT_TRUE(WriteVersionMarker(path, "", 20000));
+    EXPECT_EQ(folder.Read("m.txt"), "##20000 ##");
+    EXPECT_FALSE(MarkerNamesVersion(path, "", 20000));
+    EXPECT_FALSE(MarkerNamesVersion((folder.Path() / "missing.txt").string(), date, 20000));
 }

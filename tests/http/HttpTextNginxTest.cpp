@@ -36,11 +36,12 @@ class HttpTextNginx : public ::testing::Test {
         HttpText http;
         return http.DownloadFile(Local(), TestContentServer::Url(kUri.substr(1)));
     }
-    std::string CurrentLastModified() const {
+    // The version the server names now (its ETag).
+    std::string CurrentVersion() const {
         HttpText http;
-        std::string value = ParseLastModified(http.Head(TestContentServer::Url(kUri.substr(1))));
-        return value;
+        return ParseValidator(http.Head(TestContentServer::Url(kUri.substr(1))));
     }
+    std::int64_t RemoteSize() const { return static_cast<std::int64_t>(Remote().size()); }
     void WriteMarker(std::string value) const {
         ReadWriteMarker(value, MarkerPath(Local()), MarkerMode::Write);
     }
@@ -63,20 +64,30 @@ TEST_F(HttpTextNginx, AFreshFileIsFetchedWhole) {
 }
 
 TEST_F(HttpTextNginx, ACompleteFileNeedsOnlyTheHead) {
-    folder.Write("game.zip", Remote());
-    WriteMarker("old");
-    EXPECT_EQ(Download(), 0);
-    EXPECT_TRUE(MarkerExists()) << "an old marker stays where it is";
-    std::vector<LoggedRequest> requests = RequestsFor(kUri);
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].method, "HEAD");
+    struct Case {
+        const char* name;
+        bool markerOfThisVersion;  // a transfer that completed the file ended before its marker went
+    } cases[] = {{"without a marker", false}, {"with the marker of the server's version", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("game.zip", Remote());
+        if (c.markerOfThisVersion) {
+            ASSERT_TRUE(WriteVersionMarker(MarkerPath(Local()), CurrentVersion(), RemoteSize()));
+        }
+        const size_t asked = RequestsFor(kUri).size();
+        EXPECT_EQ(Download(), 0);
+        EXPECT_FALSE(MarkerExists());
+        std::vector<LoggedRequest> requests = RequestsFor(kUri);
+        ASSERT_EQ(requests.size(), asked + 1);
+        EXPECT_EQ(requests.back().method, "HEAD");
+    }
 }
 
 TEST_F(HttpTextNginx, APartWithItsMarkerResumes) {
     const std::string remote = Remote();
     const size_t part = remote.size() / 3;
     folder.Write("game.zip", remote.substr(0, part));
-    WriteMarker(CurrentLastModified());
+    ASSERT_TRUE(WriteVersionMarker(MarkerPath(Local()), CurrentVersion(), RemoteSize()));
     EXPECT_EQ(Download(), 0);
     EXPECT_EQ(folder.Read("game.zip"), remote);
     EXPECT_FALSE(MarkerExists());
@@ -88,14 +99,26 @@ TEST_F(HttpTextNginx, APartWithItsMarkerResumes) {
 
 TEST_F(HttpTextNginx, APartThatCannotBeTrustedStartsOver) {
     const std::string remote = Remote();
+    const std::string version = CurrentVersion();
+    ASSERT_TRUE(version.starts_with('"')) << "nginx names its files by a strong ETag";
+    const std::string oldClientsDate =
+        ParseLastModified(HttpText().Head(TestContentServer::Url(kUri.substr(1))));
+    auto named = [](const std::string& validator, std::int64_t size) {
+        return std::to_string(size) + " " + validator;
+    };
+    const std::string half(remote.size() / 2, 'x');
     struct Case {
         const char* name;
         std::string local;
-        std::optional<std::string> marker;
+        std::optional<std::string> marker;  // its value
     } cases[] = {
-        {"another Last-Modified", std::string(remote.size() / 2, 'x'), "Mon,01Jan202000:00:00GMT\r"},
-        {"no marker", std::string(remote.size() / 2, 'x'), std::nullopt},
-        {"larger than the remote file", std::string(remote.size() + 10, 'x'), CurrentLastModified()},
+        {"another version", half, named("\"5f3a-493e0\"", RemoteSize())},
+        {"the version at another size", half, named(version, RemoteSize() + 1)},
+        {"an older client's marker of this date", half, oldClientsDate},
+        {"no marker", half, std::nullopt},
+        {"larger than the remote file", std::string(remote.size() + 10, 'x'), named(version, RemoteSize())},
+        {"as long as the remote file, but a part of a longer one", std::string(remote.size(), 'x'),
+         named(version, RemoteSize() * 2)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +127,7 @@ TEST_F(HttpTextNginx, APartThatCannotBeTrustedStartsOver) {
         if (c.marker) WriteMarker(*c.marker);
         EXPECT_EQ(Download(), 0);
         EXPECT_EQ(folder.Read("game.zip"), remote);
+        EXPECT_FALSE(MarkerExists());
         EXPECT_EQ(RequestsFor(kUri).back().range, "bytes=0-" + std::to_string(remote.size()));
     }
 }

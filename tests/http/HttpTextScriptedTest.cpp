@@ -1,11 +1,14 @@
 // HttpText against a scripted server: the answers a well-kept server never gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
+#include "Eventually.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "client/core/DownloadMarker.h"
@@ -19,7 +22,8 @@ const std::string kFile = [] {
     return bytes;
 }();
 
-const std::string kMarkedLastModified = "Tue,15Dec202608:00:00GMT\r";  // as the marker keeps it
+// The marker of a part of the server's file: HttpReply::ForFile names its version by the date.
+const std::string kMarker = "##20000 " + std::string(kFileLastModified) + "##";
 
 // A day list whose answer breaks off: stalls or drops the connection after a few bytes.
 HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dropAfter) {
@@ -45,8 +49,7 @@ class HttpTextScripted : public ::testing::Test {
     // The first bytes of the file with the marker of the server's current file.
     void WritePart(size_t bytes) const {
         folder.Write("ico/1.jpg", kFile.substr(0, bytes));
-        std::string lastModified = kMarkedLastModified;
-        ReadWriteMarker(lastModified, Local("ico/1.txt"), MarkerMode::Write);
+        ASSERT_TRUE(WriteVersionMarker(Local("ico/1.txt"), kFileLastModified, kFile.size()));
     }
     bool Exists(const char* name) const { return std::filesystem::exists(folder.Path() / name); }
 
@@ -56,26 +59,81 @@ class HttpTextScripted : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(HttpTextScripted, WithoutLastModifiedAPartialFileStillResumes) {
-    auto serve = [](const HttpRequest& request) {
-        HttpReply reply = HttpReply::ForFile(request, kFile);
-        std::erase_if(reply.headers, [](const auto& h) { return h.first == "Last-Modified"; });
-        return reply;
+// What an attempt does with the part an earlier one left, when the server has changed its file
+// or answers wrongly. Each case ends with an attempt against the server's current file, which
+// completes to exactly that file.
+TEST_F(HttpTextScripted, NoAttemptJoinsTwoVersionsOfAPicture) {
+    using Script = ScriptedHttpServer::Script;
+    const size_t part = 5000;
+    const std::string newer(kFile.rbegin(), kFile.rend());
+    const std::string date = kFileLastModified;
+    const std::string later = "Wed, 16 Dec 2026 08:00:00 GMT";
+    auto serve = [](std::string bytes, std::string lastModified, std::string etag) -> Script {
+        return [=](const HttpRequest& r) { return HttpReply::ForFile(r, bytes, lastModified, etag); };
     };
-    ScriptedHttpServer server([&](const HttpRequest& request) {
-        HttpReply reply = serve(request);
-        reply.dropAfter = 5000;
-        return reply;
-    });
-    EXPECT_EQ(Download(server), -1);
-    EXPECT_EQ(Marker(), "####");
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, 5000));
+    struct Case {
+        const char* label;
+        Script earlier;  // the first attempt breaks off after `part` bytes of its file
+        Script current;
+        std::string range;  // of the next attempt's GET
+        std::string ifRange;
+        int result;
+        std::string file;    // on disk after the next attempt
+        std::string served;  // what the server then serves whole
+    };
+    const Case cases[] = {
+        {"no validator, replaced by a file of the same size", serve(kFile, "", ""), serve(newer, "", ""),
+         "bytes=0-20000", "", 0, newer, newer},
+        {"only the ETag changes", serve(kFile, date, "\"a\""), serve(newer, date, "\"b\""), "bytes=0-20000",
+         "", 0, newer, newer},
+        {"only the date changes", serve(kFile, date, ""), serve(newer, later, ""), "bytes=0-20000", "", 0,
+         newer, newer},
+        {"replaced by a file as long as the part", serve(kFile, date, ""),
+         serve(newer.substr(0, part), date, ""), "bytes=0-5000", "", 0, newer.substr(0, part),
+         newer.substr(0, part)},
+        {"the same version resumes", serve(kFile, date, "\"a\""), serve(kFile, date, "\"a\""),
+         "bytes=5000-20000", "\"a\"", 0, kFile, kFile},
+        {"a weak ETag is not sent back, the date is", serve(kFile, date, "W/\"a\""),
+         serve(kFile, date, "W/\"a\""), "bytes=5000-20000", date, 0, kFile, kFile},
+        {"changed between the HEAD and the GET", serve(kFile, date, "\"a\""),
+         [&](const HttpRequest& r) {
+             return r.method == "HEAD" ? HttpReply::ForFile(r, kFile, date, "\"a\"")
+                                       : HttpReply::ForFile(r, newer, date, "\"b\"");
+         },
+         "bytes=5000-20000", "\"a\"", 0, newer, newer},
+        {"a server that ignores If-Range", serve(kFile, date, "\"a\""),
+         [&](const HttpRequest& r) {
+             if (r.method == "HEAD") return HttpReply::ForFile(r, kFile, date, "\"a\"");
+             HttpRequest ignored = r;
+             std::erase_if(ignored.headers, [](const auto& h) { return h.first == "If-Range"; });
+             return HttpReply::ForFile(ignored, newer, date, "\"b\"");
+         },
+         "bytes=5000-20000", "\"a\"", -1, kFile.substr(0, part), newer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(Local());
+        ScriptedHttpServer server([&](const HttpRequest& r) {
+            HttpReply reply = c.earlier(r);
+            reply.dropAfter = part;
+            return reply;
+        });
+        ASSERT_EQ(Download(server), -1);
+        ASSERT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
 
-    server.SetScript(serve);
-    EXPECT_EQ(Download(server), 0);
-    EXPECT_EQ(folder.Read("ico/1.jpg"), kFile);
-    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=5000-20000");
-    EXPECT_FALSE(Exists("ico/1.txt"));
+        server.SetScript(c.current);
+        EXPECT_EQ(Download(server), c.result);
+        const HttpRequest get = server.Requests().back();
+        EXPECT_EQ(get.Header("Range"), c.range);
+        EXPECT_EQ(get.Header("If-Range"), c.ifRange);
+        EXPECT_TRUE(folder.Read("ico/1.jpg") == c.file);
+        EXPECT_EQ(Exists("ico/1.txt"), c.result != 0) << "a short file keeps its marker";
+
+        server.SetScript(serve(c.served, later, "\"final\""));
+        EXPECT_EQ(Download(server), 0);
+        EXPECT_TRUE(folder.Read("ico/1.jpg") == c.served);
+        EXPECT_FALSE(Exists("ico/1.txt"));
+    }
 }
 
 TEST_F(HttpTextScripted, ARangeAnsweredWith200StartsTheFileAgain) {
@@ -189,7 +247,7 @@ TEST_F(HttpTextScripted, AnAnswerThatBreaksOffLeavesAResumablePart) {
         });
         EXPECT_EQ(Download(server, "ico/1.jpg", kStallLimits), -1);
         EXPECT_EQ(folder.Read("ico/1.jpg"), kFile.substr(0, part));
-        EXPECT_EQ(Marker(), "##" + kMarkedLastModified + "##");
+        EXPECT_EQ(Marker(), kMarker);
 
         server.SetScript([&](const HttpRequest&) {
             return c.stallAfter ? BrokenList(0, std::nullopt) : BrokenList(std::nullopt, 10);
@@ -267,7 +325,7 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
     EXPECT_EQ(server.Requests().back().Header("Range"), "");
 }
 
-TEST_F(HttpTextScripted, AnOverallBoundEndsAnAnswerThatTrickles) {
+TEST_F(HttpTextScripted, AnOverallBoundHoldsForAllRequestsTogether) {
     // Fast enough for the low-speed limit, far too slow ever to end.
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpReply reply = request.target.starts_with("/file/cls/")
@@ -278,11 +336,52 @@ TEST_F(HttpTextScripted, AnOverallBoundEndsAnAnswerThatTrickles) {
     });
     TransferLimits limits = kStallLimits;
     limits.totalSeconds = 1;
+    {
+        HttpText http(HttpText::Program::Client, limits);
+        EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "the start goes on as after a failed sync";
+    }
     HttpText http(HttpText::Program::Client, limits);
-    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), "") << "the start goes on as after a failed sync";
     EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), -1);
     EXPECT_LT(std::filesystem::file_size(Local()), kFile.size());
-    EXPECT_TRUE(Exists("ico/1.txt")) << "the part is kept for a later start";
+    EXPECT_EQ(Marker(), kMarker) << "the part is kept for a later start";
+
+    const size_t asked = server.Requests().size();
+    EXPECT_EQ(http.DownloadFile(Local("ico/2.jpg"), server.Url("file/ico/2.jpg")), -1);
+    EXPECT_EQ(server.Requests().size(), asked) << "nothing is asked once the bound has passed";
+    EXPECT_FALSE(Exists("ico/2.jpg"));
+    EXPECT_FALSE(Exists("ico/2.txt"));
+}
+
+TEST_F(HttpTextScripted, AFileThatCannotFinishInTimeEndsTheBoundAtOnce) {
+    // At its pace this file would take days; its own bound and the overall one lie far beyond
+    // the tests' hang guard, so only its pace can end it in time.
+    const std::string large(4 << 20, 'p');
+    std::optional<ScriptedHttpServer> server;
+    server.emplace([&](const HttpRequest& request) {
+        if (request.target != "/file/ico/2.jpg") return HttpReply::ForFile(request, kFile);
+        HttpReply reply = HttpReply::ForFile(request, large);
+        reply.bytesPerSecond = 2;
+        return reply;
+    });
+    const TransferLimits limits{.totalSeconds = 3600};
+    HttpText http(HttpText::Program::Client, limits);
+    std::atomic<bool> ended = false;
+    int result = 0;
+    std::thread fetch([&] {
+        result = http.DownloadFile(Local("ico/2.jpg"), server->Url("file/ico/2.jpg"));
+        ended = true;
+    });
+    EXPECT_TRUE(Eventually::Holds([&] { return ended.load(); }));
+    if (!ended) server.reset();  // which ends the transfer
+    fetch.join();
+    ASSERT_TRUE(server);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(Exists("ico/2.txt")) << "the part is kept for a later start";
+
+    const size_t asked = server->Requests().size();
+    EXPECT_EQ(http.DownloadFile(Local(), server->Url("file/ico/1.jpg")), -1)
+        << "the files after it cannot make it either";
+    EXPECT_EQ(server->Requests().size(), asked);
 }
 
 TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {

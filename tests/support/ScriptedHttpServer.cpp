@@ -70,8 +70,11 @@ HttpReply HttpReply::ForFile(const HttpRequest& request, const std::string& byte
     reply.body = bytes;
     std::string range = request.Header("Range");
     const std::string ifRange = request.Header("If-Range");
-    // The range holds only for the version If-Range names; otherwise the whole file.
-    if (!ifRange.empty() && ifRange != (etag.empty() ? lastModified : etag)) range.clear();
+    // The range holds only for the version If-Range names, an entity tag or a date; otherwise the
+    // whole file. A weak tag never names a version here.
+    const bool isTag = ifRange.starts_with('"') || ifRange.starts_with("W/");
+    const bool sameVersion = isTag ? !etag.starts_with("W/") && ifRange == etag : ifRange == lastModified;
+    if (!ifRange.empty() && !sameVersion) range.clear();
     size_t from = 0;
     const char* start = range.data() + std::min<size_t>(6, range.size());
     // A range that is not "bytes=FROM-..." is ignored, as real servers do: the whole file.
@@ -199,6 +202,7 @@ void ScriptedHttpServer::Serve(int fd) {
     }
     m_changed.notify_all();
     HttpReply reply = script(*request);
+    if (reply.silent) return Stall();
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     if (reply.sendContentLength) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";

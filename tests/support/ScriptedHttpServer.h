@@ -32,11 +32,12 @@ struct HttpReply {
     bool sendContentLength = true;     // "Content-Length" with the body's size
     std::optional<size_t> dropAfter;   // close the connection after this many body bytes
     std::optional<size_t> stallAfter;  // send this many body bytes, then nothing until released
+    bool silent = false;               // send nothing at all until released
     size_t bytesPerSecond = 0;         // pace the body; 0 sends at full speed
 
     // A file served as a real server does: Range gives 206 with Content-Range (unless an If-Range
-    // names another version than the ETag or Last-Modified given here), HEAD only headers. An
-    // empty Last-Modified or ETag is not sent.
+    // names another version than the strong ETag or the Last-Modified given here), HEAD only
+    // headers. An empty Last-Modified or ETag is not sent.
     static HttpReply ForFile(const HttpRequest& request, const std::string& bytes,
                              const std::string& lastModified = kFileLastModified,
                              const std::string& etag = {});
