@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/Files.h"
+
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -100,9 +102,8 @@ std::optional<ContentRange> ParseContentRange(std::string_view headers) {
 }
 
 std::string ParseValidator(std::string_view headers) {
-    auto sendable = [](const std::string& value) {
-        return std::ranges::none_of(value, [](unsigned char c) { return c < 0x20 || c == 0x7F; });
-    };
+    // If-Range must send the value back as it came: one with a control byte counts as none.
+    auto sendable = [](const std::string& value) { return !Files::HoldsControlByte(value); };
     std::optional<std::string> etag = HeaderText(headers, "ETag");
     if (etag && !etag->empty() && !etag->starts_with("W/")) return sendable(*etag) ? *etag : std::string();
     std::string date = HeaderText(headers, "Last-Modified").value_or(std::string());
