@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -46,6 +47,12 @@ bool CreateFolderIfAbsent(const std::filesystem::path& path) {
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
+    std::optional<std::string> bytes = ReadWholeFile(fd);
+    close(fd);
+    return bytes;
+}
+
+std::optional<std::string> ReadWholeFile(int fd) {
     struct stat info {};
     std::string bytes;
     bool ok = fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
@@ -63,7 +70,6 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
         if (full) bytes.append(more, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
     }
-    close(fd);
     if (!ok) return std::nullopt;
     bytes.resize(done);
     return bytes;
@@ -93,8 +99,15 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& path) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), error)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + AtomicFile::kTemporaryLetters && name.starts_with(prefix))
-            std::filesystem::remove(entry.path(), error);
+        // mkstemp's letters are ASCII letters and digits, and it makes plain files only.
+        const bool temporaryName =
+            name.size() == prefix.size() + AtomicFile::kTemporaryLetters && name.starts_with(prefix) &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                        [](unsigned char c) { return std::isalnum(c); });
+        struct stat info {};
+        // unlink never removes a folder, whatever stands under the name by then.
+        if (temporaryName && lstat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            unlink(entry.path().c_str());
     }
 }
 

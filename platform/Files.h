@@ -24,12 +24,15 @@ bool CreateFolderIfAbsent(const std::filesystem::path& path);
 
 // The file's bytes; nothing when it is missing, a folder, or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
+// The same for a file already open, read from where it stands; the descriptor stays open.
+std::optional<std::string> ReadWholeFile(int fd);
 
 // Writes a temporary file beside the target ("NAME.tmp-XXXXXX"), flushes it and renames it
 // over the target, so the target is always either the old file or the whole new one.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
-// Removes the temporary files that writes of this target left when they were interrupted.
+// Removes the temporary files that writes of this target left when they were interrupted:
+// plain files named as those writes name them, never a folder or a link.
 void RemoveLeftoverTemporaries(const std::filesystem::path& path);
 
 // Renames the file to its name followed by the suffix, or by the suffix, "-" and the first

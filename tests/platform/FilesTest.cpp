@@ -82,12 +82,17 @@ TEST(Files, LeftoverTemporariesOfATargetAreRemoved) {
         temp.Write(name, "partial");
     const std::vector<std::string> others = {"gamelist.xml", "gamelist.xml.tmp-short",
                                              "gamelist.xml.tmp-muchlonger", "DownLog.xml.tmp-Ab12Cd",
-                                             "xgamelist.xml.tmp-Ab12Cd"};
+                                             "xgamelist.xml.tmp-Ab12Cd", "gamelist.xml.tmp-Ab.2Cd"};
     for (const std::string& name : others) temp.Write(name, "kept");
+    // Named like a leftover, but no write makes such a thing.
+    std::filesystem::create_directory(temp.Path() / "gamelist.xml.tmp-F0lder");
+    std::filesystem::create_symlink("gamelist.xml", temp.Path() / "gamelist.xml.tmp-L1nk00");
     Files::RemoveLeftoverTemporaries(temp.Path() / "gamelist.xml");
     for (const std::string& name : others) EXPECT_EQ(temp.Read(name), "kept") << name;
+    EXPECT_TRUE(std::filesystem::is_directory(temp.Path() / "gamelist.xml.tmp-F0lder"));
+    EXPECT_TRUE(std::filesystem::is_symlink(temp.Path() / "gamelist.xml.tmp-L1nk00"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.Path()), {}),
-              static_cast<std::ptrdiff_t>(others.size()));
+              static_cast<std::ptrdiff_t>(others.size() + 2));
     Files::RemoveLeftoverTemporaries(temp.Path() / "missing" / "gamelist.xml");  // no folder: nothing happens
 }
 

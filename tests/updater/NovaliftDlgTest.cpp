@@ -20,6 +20,7 @@
 #include "updater/core/CNovaliftApp.h"
 #include "updater/core/UpdateMessages.h"
 #include "updater/ui/CNovaliftDlg.h"
+#include "updater/ui/RecoveryFailure.h"
 
 namespace {
 
@@ -79,26 +80,38 @@ class NovaliftDlgTest : public ::testing::Test {
         EXPECT_TRUE(PumpUntil([&] { return Log().find("listening") != std::string::npos; })) << Log();
     }
 
+    // Answers each system box as it opens; what the boxes said, as "title: text", in order.
+    class BoxAnswers {
+      public:
+        BoxAnswers() {
+            QObject::connect(&m_timer, &QTimer::timeout, [this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    m_said.push_back(box->windowTitle() + ": " + box->text());
+                    box->accept();
+                }
+            });
+            m_timer.start(20);
+        }
+        const QStringList& Said() const { return m_said; }
+
+      private:
+        QTimer m_timer;
+        QStringList m_said;
+    };
+
     // Runs the progress window to its end, answering the success box; true when that was shown.
     static bool RunWindow(const CNovaliftApp& app) {
         CNovaliftDlg dialog(app, kQuickTimings);
-        bool sawSuccessBox = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                sawSuccessBox = box->text() == QStringLiteral("升级成功");
-                box->accept();
-            }
-        });
-        answer.start(20);
+        BoxAnswers answers;
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-        return sawSuccessBox;
+        return answers.Said() == QStringList{QStringLiteral("升级: 升级成功")};
     }
 
     // Runs the hand-over with a stand-in client that obeys or stays; returns its log.
     std::string HandOver(const char* mode) {
         StartStandIn(mode);
         CNovaliftApp app(folder.WideFolder());
+        EXPECT_NE(app.RecoverFolder(), UpdateJournal::Recovery::Failed);
         EXPECT_TRUE(app.LoadLocalConfig());
         EXPECT_TRUE(app.CheckForUpdates());
         EXPECT_TRUE(RunWindow(app));
@@ -138,6 +151,36 @@ TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     EXPECT_EQ(Count(log, "quit"), 0u) << log;
     EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+}
+
+TEST_F(NovaliftDlgTest, AJournalItDidNotWriteIsSetAsideAndTheUpdateCompletes) {
+    const std::string journal = "file\tdata.txt\t/etc/data.txt.magic\ncommit\n";
+    folder.Write("Novalift.journal", journal);
+    const std::string log = HandOver("obey");
+    EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
+    EXPECT_EQ(folder.Read("Novalift.journal.bad"), journal);
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "Novalift.journal"));
+}
+
+TEST_F(NovaliftDlgTest, ARecoveryTheDiskRefusedIsToldAndTheClientStartedUnlessItRuns) {
+    StartStandIn("stay");
+    CNovaliftApp app(folder.WideFolder());
+    ASSERT_TRUE(app.LoadLocalConfig());
+    const QStringList told{QStringLiteral("升级: 升级恢复失败，请检查程序目录的权限！")};
+    {
+        BoxAnswers answers;
+        // The client that started this updater runs on; a second one would only say so.
+        EXPECT_FALSE(RecoveryFailure::Report(app));
+        EXPECT_EQ(answers.Said(), told);
+    }
+    for (pid_t pid : Processes::FindByImage(folder.Path() / "Tavrin_Client")) Processes::Kill(pid);
+    ASSERT_TRUE(PumpUntil([&] { return Processes::FindByImage(folder.Path() / "Tavrin_Client").empty(); }));
+    {
+        BoxAnswers answers;
+        EXPECT_TRUE(RecoveryFailure::Report(app));
+        EXPECT_EQ(answers.Said(), told);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
 }
 
 TEST_F(NovaliftDlgTest, AClientThatTheUpdateAddsIsRunAfterIt) {

@@ -90,4 +90,24 @@ TEST_F(NovaliftProgram, UpdatersOfTwoProgramFoldersRunAtOnceAndOfOneFolderOneAtA
     EXPECT_EQ(ListRequests("a"), 1u);
 }
 
+TEST_F(NovaliftProgram, AJournalItDidNotWriteAndItsLeftoversAreClearedAndTheUpdateGoesOn) {
+    TempFolder a;
+    Install(a, "a");
+    const std::string journal = "file\tdata.txt\tdata.txt.magic\nsomething else\ncommit\n";
+    a.Write("Novalift.journal", journal);
+    a.Write("data.txt.magic", "the user's own");
+    // What a kill while the filtered list was written leaves, and a name that only looks alike.
+    a.Write("XMLUpdate.xml.tmp-Ab12Cd", "<root><Fi");
+    a.Write("XMLUpdate.xml.tmp-Ab12C", "kept");
+    Start(first, a);
+    // Past the journal and the leftovers, it looks for its update as on any start.
+    ASSERT_TRUE(WaitUntil([&] { return ListRequests("a") == 1; }));
+    EXPECT_FALSE(std::filesystem::exists(a.Path() / "Novalift.journal"));
+    EXPECT_EQ(a.Read("Novalift.journal.bad"), journal);
+    EXPECT_EQ(a.Read("data.txt"), "old data");
+    EXPECT_EQ(a.Read("data.txt.magic"), "the user's own");
+    EXPECT_FALSE(std::filesystem::exists(a.Path() / "XMLUpdate.xml.tmp-Ab12Cd"));
+    EXPECT_EQ(a.Read("XMLUpdate.xml.tmp-Ab12C"), "kept");
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
-// Starts the updater in a program folder as Novalift does (an update left part-way is
-// finished or undone) and then, for "update", runs the update of its "XMLUpdate.xml". Tests
-// end it at a chosen change to the folder, as a kill at that moment would.
+// Starts the updater in a program folder as Novalift does (its leftovers are removed, an
+// update left part-way is finished or undone) and then, for "update", runs the update of its
+// "XMLUpdate.xml". Tests end it at a chosen change to the folder, as a kill at that moment would.
 //   updater_update_once FOLDER start|update KILL_AT
 // Every call that changes something inside FOLDER counts as one change: making a file or a
 // folder, renaming, linking or removing one, writing to a file there. The KILL_AT-th change
@@ -23,7 +23,7 @@
 #include "RecordingSink.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
-#include "updater/core/UpdateJournal.h"
+#include "updater/core/CNovaliftApp.h"
 #include "updater/core/UpdateMessages.h"
 #include "updater/core/UpdateWorker.h"
 
@@ -125,7 +125,8 @@ int main(int argc, char** argv) {
     const std::string mode = argv[2];
     g_killAt = std::atoi(argv[3]);
 
-    bool succeeded = UpdateJournal::Recover(argv[1]);
+    bool succeeded = CNovaliftApp(TextCodec::Utf8ToWide(g_folder)).RecoverFolder() ==
+                     UpdateJournal::Recovery::Recovered;
     if (succeeded && mode == "update") {
         RecordingSink window;
         UpdateWorker worker(TextCodec::Utf8ToWide(argv[1]));

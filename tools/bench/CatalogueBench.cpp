@@ -14,6 +14,10 @@
 //                          the client of FOLDER started until its main window is shown
 //                          (it then starts FOLDER/Novalift, a stand-in that writes
 //                          FOLDER/shown): milliseconds and resident kilobytes at that moment
+//   orbelle_catalogue_bench day-content FILE CONTENT OUT
+//                          OUT becomes the CONTENT tree with the day's games under ids that
+//                          the catalogue FILE does not hold (those it holds move to free ids
+//                          from 1 to 65535; the media stay); prints "moved N"
 //   orbelle_catalogue_bench day-list FILE CONTENT URL WORK RUNS
 //                          the loader's sync, for a copy of the catalogue FILE, of the day's
 //                          list that URL serves from the CONTENT tree, against curl over one
@@ -25,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +170,10 @@ int Window(int argc, char** argv, const std::filesystem::path& file, const std::
     LoadSkinImages(library, *theApp.m_pSkin);
     library.Close();
     XmlData(theApp.m_strProgramFolder).LoadGameList(NameOf(file), theApp.m_gameMap, WindowHandle());
+    // The window would queue games left downloading or paused again and, past the download
+    // limit, ask in a box that nobody here answers. Search and pages do not depend on it.
+    for (auto& [id, game] : theApp.m_gameMap)
+        if (game.state == GS_DOWNLOADING || game.state == GS_PAUSED) game.state = GS_NONE;
     LoadClassList(theApp.m_classMap, theApp.m_gameMap);
     const std::string all = std::to_string(kAllGamesClass);
     ClassInfo& cls = theApp.m_classMap[all];
@@ -249,6 +258,66 @@ std::vector<std::string> MediaOf(const GameMap& dayList) {
     return files;
 }
 
+// The day's list with every game the catalogue already holds moved to an id it does not hold,
+// since the loader takes only new games; nothing when too few ids are free.
+std::optional<int> MoveOffTheCatalogue(pugi::xml_document& dayList, const GameMap& catalogue) {
+    constexpr int kLargestId = 65535;
+    std::set<std::string> taken;
+    for (const auto& [id, game] : catalogue) taken.insert(id);
+    std::vector<pugi::xml_node> moving;
+    for (pugi::xml_node game : dayList.child("gamelist").children("game"))
+        if (!taken.insert(game.attribute("id").value()).second) moving.push_back(game);
+    int id = 0;
+    for (pugi::xml_node game : moving) {
+        do {
+            if (++id > kLargestId) return std::nullopt;
+        } while (taken.contains(std::to_string(id)));
+        game.attribute("id") = std::to_string(id).c_str();
+        taken.insert(std::to_string(id));
+    }
+    return static_cast<int>(moving.size());
+}
+
+int DayContent(const std::filesystem::path& file, const std::filesystem::path& content,
+               const std::filesystem::path& out) {
+    const GameMap catalogue = ReadCatalogue(file);
+    const std::filesystem::path source = std::filesystem::absolute(content);
+    std::filesystem::create_directories(out / "file" / "cls");
+    // Everything but the day lists is the generated tree's own, through links.
+    for (const auto& entry : std::filesystem::directory_iterator(source))
+        if (entry.path().filename() != "file")
+            std::filesystem::create_symlink(entry.path(), out / entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(source / "file"))
+        if (entry.path().filename() != "cls")
+            std::filesystem::create_symlink(entry.path(), out / "file" / entry.path().filename());
+    int moved = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(source / "file" / "cls")) {
+        const std::filesystem::path target = out / "file" / "cls" / entry.path().filename();
+        if (entry.is_symlink()) {
+            std::filesystem::copy_symlink(entry.path(), target);
+            continue;
+        }
+        pugi::xml_document dayList;
+        if (!dayList.load_file(entry.path().c_str())) {
+            std::fprintf(stderr, "cannot read the day's list %s\n", entry.path().c_str());
+            return 1;
+        }
+        const std::optional<int> count = MoveOffTheCatalogue(dayList, catalogue);
+        if (!count) {
+            std::fprintf(stderr, "the catalogue leaves too few ids from 1 to 65535 for the day's games\n");
+            return 1;
+        }
+        // A list that keeps its ids is served as it was made.
+        const bool written = *count == 0 ? std::filesystem::copy_file(entry.path(), target)
+                                         : dayList.save_file(target.c_str(), "\t", pugi::format_default,
+                                                             pugi::encoding_utf8);
+        if (!written) return 1;
+        moved = std::max(moved, *count);
+    }
+    std::printf("moved %d\n", moved);
+    return 0;
+}
+
 int DayList(const std::filesystem::path& fileArgument, const std::filesystem::path& content,
             const std::string& url, const std::filesystem::path& workArgument, int runs) {
     // The loader works in the program folder as its current directory.
@@ -329,6 +398,7 @@ int main(int argc, char** argv) {
     if (mode == "window" && argc == 6)
         return Window(argc, argv, argv[2], argv[3], std::atoi(argv[4]), argv[5]);
     if (mode == "start" && argc == 3) return Start(argv[2]);
+    if (mode == "day-content" && argc == 5) return DayContent(argv[2], argv[3], argv[4]);
     if (mode == "day-list" && argc == 7)
         return DayList(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
     std::fprintf(stderr,
@@ -336,7 +406,8 @@ int main(int argc, char** argv) {
                  "       %s save-list|save-states|save-peer FILE FOLDER\n"
                  "       %s window FILE SKIN RUNS TEXT\n"
                  "       %s start FOLDER\n"
+                 "       %s day-content FILE CONTENT OUT\n"
                  "       %s day-list FILE CONTENT URL WORK RUNS\n",
-                 argv[0], argv[0], argv[0], argv[0], argv[0]);
+                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
     return 2;
 }

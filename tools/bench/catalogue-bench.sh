@@ -10,9 +10,11 @@
 #   start ratio         client start to main window shown, this catalogue / the demo catalogue
 #   start memory ratio  resident memory at that moment, this catalogue / the demo catalogue
 #   day list ratio      the loader's sync of a day's list with 1,000 new games (icons and
-#                       pictures from nginx on loopback, ids 10001 to 11000) / curl fetching
-#                       the same files over one connection
-# The figures behind each line go to standard error.
+#                       pictures from nginx on loopback, ids 10001 to 11000, or free ids when
+#                       the catalogue holds those) / curl fetching the same files over one
+#                       connection
+# The figures behind each line go to standard error. Any gamelist.xml is taken (games left
+# downloading or paused, any ids); it is only read, and every step works on copies of it.
 #   tools/bench/catalogue-bench.sh [GAMELIST]
 set -euo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -72,7 +74,11 @@ rm -rf "$runtime" && mkdir -p "$runtime" && chmod 700 "$runtime"
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
 export XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
-"$bench" window "$list" "$build/Orbelle/dll_skin.dll" "$runs" "$search_text" > "$scratch/window"
+# A program folder of its own: the window writes the states it changes there.
+mkdir -p "$scratch/window-folder"
+cp "$list" "$scratch/window-folder/gamelist.xml"
+"$bench" window "$scratch/window-folder/gamelist.xml" "$build/Orbelle/dll_skin.dll" "$runs" "$search_text" \
+    > "$scratch/window"
 read -r _ search hits < <(grep '^search ' "$scratch/window")
 read -r _ page < <(grep '^page ' "$scratch/window")
 note "search for \"$search_text\": $hits games, $search ms; first page $page ms"
@@ -101,15 +107,18 @@ memory_demo=$(cut -d' ' -f2 < "$scratch/start-demo.txt" | median)
 memory_large=$(cut -d' ' -f2 < "$scratch/start-large.txt" | median)
 note "start: $start_large ms and $memory_large kB resident, demo catalogue $start_demo ms and $memory_demo kB"
 
-# The day's list from nginx on loopback.
+# The day's list from nginx on loopback, its games under ids new to this catalogue.
+day_content=$scratch/day-content
+day_moved=$("$bench" day-content "$list" "$catalogue/content" "$day_content")
+day_moved=${day_moved#moved }
 server=$source_dir/tools/content-server/content-server.sh
-bash "$server" start "$port" "$catalogue/content" "$work/server" >/dev/null
-trap 'bash "$server" stop "$port" "$catalogue/content" "$work/server" >/dev/null' EXIT
-"$bench" day-list "$list" "$catalogue/content" "http://127.0.0.1:$port/" "$scratch" "$runs" > "$scratch/day-list"
+bash "$server" start "$port" "$day_content" "$work/server" >/dev/null
+trap 'bash "$server" stop "$port" "$day_content" "$work/server" >/dev/null' EXIT
+"$bench" day-list "$list" "$day_content" "http://127.0.0.1:$port/" "$scratch" "$runs" > "$scratch/day-list"
 read -r _ day_ours < <(grep '^ours ' "$scratch/day-list")
 read -r _ day_curl < <(grep '^curl ' "$scratch/day-list")
 read -r _ day_files < <(grep '^files ' "$scratch/day-list")
-note "day list: $day_files files, loader $day_ours s, curl $day_curl s"
+note "day list: $day_files files ($day_moved games moved to ids the catalogue does not hold), loader $day_ours s, curl $day_curl s"
 
 echo "load ratio: $(ratio "$load" "$load_peer")"
 echo "save ratio: $(ratio "$save" "$save_peer")"

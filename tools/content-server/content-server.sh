@@ -74,7 +74,13 @@ start() {
         echo "content-server: port $port is taken by another program" >&2
         exit 1
     fi
-    nginx -q -p "$state" -c "$conf" -e "$state/logs/error.log"
+    # Debian puts nginx in /usr/sbin, which a user's PATH need not hold.
+    local nginx
+    if ! nginx=$(PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin command -v nginx); then
+        echo "content-server: nginx is not installed (apt-get install nginx-light)" >&2
+        exit 1
+    fi
+    "$nginx" -q -p "$state" -c "$conf" -e "$state/logs/error.log"
     if wait_until 60 serving; then
         echo "content-server: serving $root on 127.0.0.1:$port"
         return 0

@@ -23,6 +23,15 @@ std::vector<std::wstring> CNovaliftApp::ProgramFiles() const {
     return {m_strExeName, L"Novalift", L"dll_skin.dll"};
 }
 
+ClientHandOver::Client CNovaliftApp::Client() const {
+    return {m_strAppFolder, m_strWindowName, m_strMWindowName, m_strExeName};
+}
+
+UpdateJournal::Recovery CNovaliftApp::RecoverFolder() const {
+    Files::RemoveLeftoverTemporaries(UpdateListPath());
+    return UpdateJournal::Recover(Files::FromWide(m_strAppFolder));
+}
+
 bool CNovaliftApp::LoadLocalConfig() {
     m_strFileUrl.clear();
     XmlDocument document;

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ClientHandOver.h"
+#include "UpdateJournal.h"
+
 class XmlDocument;
 
 // The updater's configuration ("XMLUpdateLocal.xml") and its update check against the
@@ -12,6 +15,10 @@ class CNovaliftApp {
   public:
     // appFolder: the program folder, with a trailing "/".
     explicit CNovaliftApp(std::wstring appFolder);
+
+    // Before anything is compared: removes what interrupted writes of the filtered list left,
+    // and finishes or undoes an update that a run left part-way.
+    UpdateJournal::Recovery RecoverFolder() const;
 
     // Reads the configuration; true when it names an update list.
     bool LoadLocalConfig();
@@ -24,6 +31,8 @@ class CNovaliftApp {
     // The programs of the folder (the client, the updater, the skin library), which an update
     // leaves executable.
     std::vector<std::wstring> ProgramFiles() const;
+    // The client that the configuration names, for the hand-over.
+    ClientHandOver::Client Client() const;
 
     const std::wstring m_strAppFolder;
     std::wstring m_strFileUrl;

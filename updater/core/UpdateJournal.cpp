@@ -19,7 +19,9 @@
 //   commit                      old files are about to be moved aside
 //   done                        every new file is in place
 // Fields are separated by tabs; "%", tabs and line ends inside them are written %XX. A last
-// line without its line end was cut short by the end of the run and is ignored.
+// line without its line end was cut short by the end of the run and is ignored. The lines come
+// in that order, and anything this program would not have written marks a journal that is not
+// its own.
 namespace {
 
 constexpr char kFolder[] = "folder";
@@ -48,9 +50,11 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The field as written, or nothing when this program could not have written it.
 std::optional<std::wstring> Unescape(std::string_view field) {
     std::string bytes;
     for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\r') return std::nullopt;
         if (field[i] != '%') {
             bytes += field[i];
             continue;
@@ -61,7 +65,33 @@ std::optional<std::wstring> Unescape(std::string_view field) {
         bytes += static_cast<char>(high * 16 + low);
         i += 2;
     }
-    return TextCodec::Utf8ToWide(bytes);
+    // A NUL would end the name the file system is given; text that does not come back byte
+    // for byte would name another file than the one judged.
+    std::wstring text = TextCodec::Utf8ToWide(bytes);
+    if (bytes.find('\0') != std::string::npos || TextCodec::WideToUtf8(text) != bytes) return std::nullopt;
+    return text;
+}
+
+// How the journal was found: nothing, its text, something else under its name, or unreadable.
+enum class Found { Nothing, Text, Foreign, Unreadable };
+
+// Reads the journal without following a link, and opens nothing but a plain file (a FIFO
+// would hold the read, a device might act on it). The kind is judged again on what was opened.
+Found ReadJournal(const std::filesystem::path& path, std::string& text) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Found::Nothing : Found::Unreadable;
+    if (!S_ISREG(info.st_mode)) return Found::Foreign;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Found::Nothing : errno == ELOOP ? Found::Foreign : Found::Unreadable;
+    Found found = Found::Unreadable;
+    if (fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        found = Found::Foreign;
+    } else if (std::optional<std::string> bytes = Files::ReadWholeFile(fd)) {
+        text = std::move(*bytes);
+        found = Found::Text;
+    }
+    close(fd);
+    return found;
 }
 
 bool Exists(const std::filesystem::path& path) {
@@ -86,16 +116,27 @@ std::filesystem::path UpdateJournal::PathOf(std::wstring_view relative) const {
     return m_folder / Files::FromWide(relative);
 }
 
-bool UpdateJournal::Recover(const std::filesystem::path& folder) {
+UpdateJournal::Recovery UpdateJournal::Recover(const std::filesystem::path& folder) {
     UpdateJournal journal(folder);
     const std::filesystem::path path = journal.PathOf(UpdateEntryPath::kJournalName);
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-    if (!S_ISREG(info.st_mode)) return false;
-    std::optional<std::string> text = Files::ReadWholeFile(path);
-    if (!text || !journal.Parse(*text)) return false;
-    journal.m_begun = true;
-    return journal.Finish();
+    std::string text;
+    switch (ReadJournal(path, text)) {
+    case Found::Nothing:
+        return Recovery::Recovered;
+    case Found::Unreadable:
+        return Recovery::Failed;
+    case Found::Text:
+        if (journal.Parse(text)) {
+            journal.m_begun = true;
+            return journal.Finish() ? Recovery::Recovered : Recovery::Failed;
+        }
+        break;
+    case Found::Foreign:
+        break;
+    }
+    // Not this program's journal: what it names is left alone, and the journal is kept to be
+    // looked at, out of the way of the next update's.
+    return Files::SetAside(path, ".bad") ? Recovery::SetAside : Recovery::Failed;
 }
 
 bool UpdateJournal::Begin() {
@@ -121,6 +162,8 @@ bool UpdateJournal::Append(std::string_view kind, const std::vector<std::wstring
 }
 
 bool UpdateJournal::Parse(const std::string& text) {
+    // Folders and downloads are written down first, then the old files, then the commit.
+    bool keepingOldFiles = false;
     for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         std::vector<std::wstring> fields;
         const std::string_view line = std::string_view(text).substr(start, end - start);
@@ -137,18 +180,21 @@ bool UpdateJournal::Parse(const std::string& text) {
             return UpdateEntryPath::Normalise(relative) == relative &&
                    UpdateEntryPath::StaysInside(m_folder, relative);
         };
-        if (kind == kFolder && fields.size() == 2 && inside(fields[1])) {
+        const bool preparing = !keepingOldFiles && !m_committing;
+        FileRecord* record = fields.size() == 3 ? RecordOf(fields[1]) : nullptr;
+        if (kind == kFolder && fields.size() == 2 && preparing && inside(fields[1])) {
             m_folders.push_back(fields[1]);
-        } else if (kind == kFile && fields.size() == 3 && inside(fields[1]) &&
+        } else if (kind == kFile && fields.size() == 3 && preparing && !record && inside(fields[1]) &&
                    !UpdateEntryPath::IsWorkingName(fields[1]) &&
                    IsOwnName(fields[2], fields[1], UpdateEntryPath::kTempSuffix)) {
             m_files.push_back({fields[1], fields[2], {}});
-        } else if (kind == kOld && fields.size() == 3 && RecordOf(fields[1]) &&
+        } else if (kind == kOld && fields.size() == 3 && !m_committing && record && record->backup.empty() &&
                    IsOwnName(fields[2], fields[1], UpdateEntryPath::kBackupSuffix)) {
-            RecordOf(fields[1])->backup = fields[2];
-        } else if (kind == kCommit && fields.size() == 1) {
+            record->backup = fields[2];
+            keepingOldFiles = true;
+        } else if (kind == kCommit && fields.size() == 1 && !m_committing) {
             m_committing = true;
-        } else if (kind == kDone && fields.size() == 1 && m_committing) {
+        } else if (kind == kDone && fields.size() == 1 && m_committing && !m_done) {
             m_done = true;
         } else {
             return false;

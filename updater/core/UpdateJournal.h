@@ -19,9 +19,16 @@ class UpdateJournal {
     UpdateJournal(const UpdateJournal&) = delete;
     UpdateJournal& operator=(const UpdateJournal&) = delete;
 
-    // At the start of a run: carries out the journal that an ended run left. True when no
-    // journal is left; false when it could not be read or carried out (it then stays).
-    static bool Recover(const std::filesystem::path& folder);
+    // What the start of a run made of the journal that an ended run left.
+    enum class Recovery {
+        Recovered,  // none was left, or it was carried out and removed
+        SetAside,   // it was not this program's: kept as "Novalift.journal.bad" (".bad-1", ...)
+                    // so that none kept earlier is replaced, and nothing it names was touched
+        Failed,     // it could not be read or carried out on the disk; it stays for the next run
+    };
+
+    // At the start of a run: carries out the journal that an ended run left.
+    static Recovery Recover(const std::filesystem::path& folder);
 
     // Starts this run's journal; false when one is there already or none can be made.
     bool Begin();

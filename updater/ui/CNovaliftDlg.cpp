@@ -1,13 +1,12 @@
 #include "CNovaliftDlg.h"
 
-#include <QAbstractButton>
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 
+#include "NoticeBox.h"
 #include "platform/MessageWindow.h"
 #include "updater/core/CNovaliftApp.h"
 #include "updater/core/UpdateMessages.h"
@@ -72,7 +71,7 @@ CNovaliftDlg::CNovaliftDlg(const CNovaliftApp& app, ClientHandOver::Timings timi
       m_strTitle(QStringLiteral("升级")),
       m_strStatus(QStringLiteral("等待下载...")),
       m_strProgress(QStringLiteral("(0KB/0KB)")),
-      m_handOver({app.m_strAppFolder, app.m_strWindowName, app.m_strMWindowName, app.m_strExeName}, timings) {
+      m_handOver(app.Client(), timings) {
     m_font.setFamilies(
         {QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("WenQuanYi Zen Hei")});
     m_font.setPointSize(10);
@@ -140,10 +139,7 @@ void CNovaliftDlg::OnUpdateFinished(WPARAM complete) {
     if (complete == 1) {
         m_strStatus = QStringLiteral("升级成功");
         repaint();
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("升级"), QStringLiteral("升级成功"),
-                        QMessageBox::Ok);
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.exec();
+        NoticeBox(QStringLiteral("升级"), QStringLiteral("升级成功")).exec();
     }
     m_handOver.StartClient();
     QDialog::accept();

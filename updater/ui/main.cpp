@@ -5,10 +5,10 @@
 #include <QMessageBox>
 
 #include "CNovaliftDlg.h"
+#include "RecoveryFailure.h"
 #include "platform/Files.h"
 #include "platform/SingleInstanceLock.h"
 #include "updater/core/CNovaliftApp.h"
-#include "updater/core/UpdateJournal.h"
 
 int main(int argc, char** argv) {
     // One updater at a time for each program folder; a second one leaves quietly. The
@@ -18,12 +18,15 @@ int main(int argc, char** argv) {
     if (lock.Acquire() != SingleInstanceLock::Result::Acquired) return 0;
 
     // An update that was ended part-way is finished or undone before anything is compared.
-    if (!UpdateJournal::Recover(Files::FromWide(folder))) return 0;
-
     CNovaliftApp theApp(folder);
-    if (!theApp.LoadLocalConfig()) return 0;
+    const bool recovered = theApp.RecoverFolder() != UpdateJournal::Recovery::Failed;
+    if (!theApp.LoadLocalConfig() && recovered) return 0;
 
     QApplication application(argc, argv);
+    if (!recovered) {
+        RecoveryFailure::Report(theApp);
+        return 1;
+    }
     if (!theApp.CheckForUpdates()) return 0;
 
     QMessageBox question(
