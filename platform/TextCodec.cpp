@@ -1,14 +1,57 @@
 #include "TextCodec.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <type_traits>
 
 #include <iconv.h>
+#include <sys/mman.h>
 
 namespace {
+
+// Results are built in a scratch buffer large enough for the longest result the input can
+// give, and copied out at their exact size, so the catalogue's many texts carry no spare
+// capacity. Small results use a buffer the thread keeps; a large one (a whole file) gets
+// memory of its own that goes back to the system as soon as it is copied out, since a thread
+// such as the saver's lives as long as the window and would keep it.
+// Each use has a kept buffer of its own: a character iconv converts alone is converted while
+// the text around it is being built.
+constexpr size_t kKeptScratchBytes = 256 * 1024;
+enum class ScratchUse { kText, kIconv };
+
+template <typename Char, ScratchUse>
+class Scratch {
+  public:
+    explicit Scratch(size_t size) : m_bytes(size * sizeof(Char)) {
+        if (m_bytes <= kKeptScratchBytes) {
+            thread_local std::basic_string<Char> kept;
+            if (kept.size() < size) kept.resize(size);
+            m_data = kept.data();
+            return;
+        }
+        // Pages of it that are never written are never made resident.
+        void* mapped = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        m_data = static_cast<Char*>(mapped);
+        m_mapped = true;
+    }
+    ~Scratch() {
+        if (m_mapped) munmap(m_data, m_bytes);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    Char* Data() const { return m_data; }
+
+  private:
+    size_t m_bytes;
+    Char* m_data = nullptr;
+    bool m_mapped = false;
+};
 
 // One iconv descriptor per direction and thread; descriptors carry shift state.
 class Converter {
@@ -23,35 +66,28 @@ class Converter {
     // Converts whole text; an input unit that cannot be converted is skipped and a '?'
     // in the target encoding (given as bytes) takes its place.
     std::string Convert(const char* data, size_t size, size_t unit, std::string_view question) {
-        std::string out;
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) return out;
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) return {};
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        out.resize(size * 2 + 16);
+        // No conversion made here gives more than four bytes for a byte it reads (one UTF-8
+        // byte becomes a wide character, or a wide "?").
+        const size_t room = size * 4;
+        const Scratch<char, ScratchUse::kIconv> scratch(room);
         char* in = const_cast<char*>(data);
         size_t inLeft = size;
-        size_t used = 0;
-        while (inLeft > 0) {
-            char* dst = out.data() + used;
-            size_t outLeft = out.size() - used;
-            size_t rc = iconv(m_cd, &in, &inLeft, &dst, &outLeft);
-            used = out.size() - outLeft;
-            if (rc != static_cast<size_t>(-1)) break;
-            if (errno == E2BIG) {
-                out.resize(out.size() * 2);
-                continue;
-            }
+        char* out = scratch.Data();
+        size_t outLeft = room;
+        while (inLeft > 0 && iconv(m_cd, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+            // Should iconv ever want more room than that, the text ends there, within the buffer.
+            if (errno == E2BIG || outLeft < question.size()) break;
             // EILSEQ or EINVAL (truncated sequence at the end): replace one unit and go on.
-            size_t skip = inLeft < unit ? inLeft : unit;
+            const size_t skip = inLeft < unit ? inLeft : unit;
             in += skip;
             inLeft -= skip;
-            if (out.size() - used < question.size()) out.resize(out.size() * 2);
-            out.replace(used, question.size(), question);
-            used += question.size();
+            out = std::copy(question.begin(), question.end(), out);
+            outLeft -= question.size();
             iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         }
-        out.resize(used);
-        out.shrink_to_fit();
-        return out;
+        return std::string(scratch.Data(), out);
     }
 
     // Converts the first character of the input alone: how many input bytes it took and
@@ -263,16 +299,6 @@ bool IsScalarValue(char32_t value) {
     return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
 }
 
-// The results are built in a scratch buffer of the thread, large enough for the longest
-// result the input can give, and copied out at their exact size, so the catalogue's many
-// texts carry no spare capacity.
-template <typename Char>
-Char* Scratch(size_t size) {
-    thread_local std::basic_string<Char> scratch;
-    if (scratch.size() < size) scratch.resize(size);
-    return scratch.data();
-}
-
 // A character read from a text, and how many of the text's units it took; a length of 0
 // means that iconv's own rules must decide for the whole text.
 struct Read {
@@ -305,7 +331,8 @@ wchar_t* WriteWide(char32_t value, wchar_t* out) {
 template <typename Out, typename Unit, typename Reader, typename Writer, typename Fallback>
 std::basic_string<Out> Transcode(const Unit* p, size_t size, size_t widest, Reader read, Writer write,
                                  Fallback fallback) {
-    Out* const begin = Scratch<Out>(size * widest);
+    const Scratch<Out, ScratchUse::kText> scratch(size * widest);
+    Out* const begin = scratch.Data();
     Out* out = begin;
     const Unit* end = p + size;
     while (p < end) {

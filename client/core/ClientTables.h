@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,4 +17,6 @@ struct ClientTables {
     std::wstring m_strProgramFolder;  // "/"-separated, ending in "/"
     GameMap m_gameMap;
     ClassMap m_classMap;
+    // Where the loader set an unreadable "gamelist.xml" aside at this start; empty when it did not.
+    std::filesystem::path m_setAsideCatalogue;
 };

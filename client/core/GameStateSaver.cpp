@@ -1,9 +1,6 @@
 #include "client/core/GameStateSaver.h"
 
-#include <filesystem>
-
 #include "client/core/XmlData.h"
-#include "platform/Files.h"
 
 namespace {
 
@@ -20,8 +17,12 @@ GameInfo StateOf(const GameInfo& game) {
 
 }  // namespace
 
-GameStateSaver::GameStateSaver(std::wstring programFolder)
-    : m_strProgramFolder(std::move(programFolder)), m_writer([this] { Run(); }) {}
+GameStateSaver::GameStateSaver(std::wstring programFolder, WindowHandle notifyWnd,
+                               std::chrono::milliseconds retryInterval)
+    : m_strProgramFolder(std::move(programFolder)),
+      m_hNotifyWnd(notifyWnd),
+      m_retryInterval(retryInterval),
+      m_writer([this] { Run(); }) {}
 
 GameStateSaver::~GameStateSaver() {
     {
@@ -92,10 +93,19 @@ int GameStateSaver::WriteCount() const {
     return m_writes;
 }
 
+int GameStateSaver::FailureCount() const {
+    std::lock_guard guard(m_lock);
+    return m_failures;
+}
+
 void GameStateSaver::Run() {
+    const auto handedOver = [this] { return m_stop || !m_pending.empty(); };
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_pending.empty(); });
+        if (m_unwritten.empty())
+            m_wake.wait(lock, handedOver);
+        else
+            m_wake.wait_for(lock, m_retryInterval, handedOver);
         if (m_stop) return;
         GameMap snapshot = std::move(m_pending);
         m_pending.clear();
@@ -103,23 +113,23 @@ void GameStateSaver::Run() {
         m_unwritten.clear();
         m_writing = true;
         lock.unlock();
-        const bool written = Write(snapshot);
+        const XmlData::StateWrite outcome = XmlData(m_strProgramFolder).SaveStatesOf(kGameListFile, snapshot);
         lock.lock();
         m_writing = false;
-        if (written)
+        bool tell = false;
+        if (outcome == XmlData::StateWrite::kWritten) {
             ++m_writes;
-        else
+            m_failing = false;
+        } else {
+            // Without a catalogue file the states wait for it (or for the exit save) untold.
             m_unwritten = std::move(snapshot);
+            if (outcome == XmlData::StateWrite::kFailed) {
+                ++m_failures;
+                tell = !m_failing;
+                m_failing = true;
+            }
+        }
         m_idle.notify_all();
+        if (tell) PostMessage(m_hNotifyWnd, WM_STATES_UNSAVED, 0, 0);
     }
-}
-
-bool GameStateSaver::Write(const GameMap& snapshot) const {
-    // Without a catalogue file the states have nowhere to go: written from this snapshot it
-    // would be a catalogue of bare ids.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(Files::FromWide(m_strProgramFolder + kGameListFile), error))
-        return false;
-    XmlData store(m_strProgramFolder);
-    return store.SaveGameStates(kGameListFile, snapshot);
 }

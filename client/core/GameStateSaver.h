@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -7,19 +8,29 @@
 #include <vector>
 
 #include "client/core/GameInfo.h"
+#include "platform/Message.h"
+#include "platform/WindowHandle.h"
+
+// Posted by the saver to its notify window when writing the states has begun to fail: the
+// first failed write, or the first after one that reached both files. wParam and lParam 0.
+constexpr UINT WM_STATES_UNSAVED = WM_USER + 120;
 
 // Keeps "gamelist.xml" and "DownLog.xml" in step with the game table while the client runs,
 // so a client that dies loses only the last moment. Watch runs on the thread that owns the
 // table: it compares the table with what it saw last and hands what changed to a writer
-// thread of its own, which writes both files through XmlData::SaveGameStates. Changes handed
+// thread of its own, which writes both files through XmlData::SaveStatesOf. Changes handed
 // over while a write runs go out together in the next one.
 //
 // The writer gets the states and download dates only, never whole games, so it leaves a
 // missing "gamelist.xml" missing: the exit save, which holds the whole catalogue, writes it
-// anew. What could not be written is kept and goes out with the next change.
+// anew. What could not be written is kept: it is tried again every retry interval, and goes
+// out with the next change, whichever comes first.
 class GameStateSaver {
   public:
-    explicit GameStateSaver(std::wstring programFolder);
+    static constexpr std::chrono::milliseconds kRetryInterval = std::chrono::seconds(3);
+
+    explicit GameStateSaver(std::wstring programFolder, WindowHandle notifyWnd = {},
+                            std::chrono::milliseconds retryInterval = kRetryInterval);
     // Ends the writer after the write in progress; what it has not begun is dropped.
     ~GameStateSaver();
     GameStateSaver(const GameStateSaver&) = delete;
@@ -32,8 +43,9 @@ class GameStateSaver {
     void Watch(const GameMap& gameMap);
     // Waits until everything handed over has been written or has failed.
     void Flush();
-    // Writes that reached both files.
+    // Writes that reached both files, and writes that failed on the disk.
     int WriteCount() const;
+    int FailureCount() const;
 
   private:
     struct SeenState {
@@ -46,9 +58,10 @@ class GameStateSaver {
     // seen last; the seen states follow the table.
     std::vector<const GameInfo*> TakeChanges(const GameMap& gameMap);
     void Run();
-    bool Write(const GameMap& snapshot) const;
 
     const std::wstring m_strProgramFolder;
+    const WindowHandle m_hNotifyWnd;
+    const std::chrono::milliseconds m_retryInterval;
     std::vector<SeenState> m_seen;
     bool m_watching = false;
 
@@ -56,9 +69,11 @@ class GameStateSaver {
     std::condition_variable m_wake;
     std::condition_variable m_idle;
     GameMap m_pending;    // handed over, not yet begun
-    GameMap m_unwritten;  // begun and failed: goes out under the next hand-over
+    GameMap m_unwritten;  // begun and not written: tried again, or goes out with the next hand-over
     bool m_writing = false;
+    bool m_failing = false;  // writes have failed since the last one that got through
     bool m_stop = false;
     int m_writes = 0;
+    int m_failures = 0;
     std::thread m_writer;
 };

@@ -165,7 +165,7 @@ void LoadingTd::AddToCatalogueFile(const GameMap& newGames) const {
         // can mend it.
         std::error_code error;
         if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-            Files::SetAside(path, ".bad");
+            m_tables.m_setAsideCatalogue = Files::SetAside(path, ".bad").value_or(std::filesystem::path());
         doc = &fresh;
         doc->AddElem(L"gamelist");
     }

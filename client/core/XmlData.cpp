@@ -220,6 +220,24 @@ bool XmlData::SaveGameStates(const std::wstring& fileName, const GameMap& gameMa
         case FileRead::kRead:
             break;
     }
+    return SaveStatesInto(doc, path, gameMap);
+}
+
+XmlData::StateWrite XmlData::SaveStatesOf(const std::wstring& fileName, const GameMap& states) {
+    const std::filesystem::path path = Files::FromWide(m_strProgramFolder + fileName);
+    XmlDocument doc;
+    switch (LoadIfPresent(doc, path)) {
+        case FileRead::kBroken:
+            return StateWrite::kFailed;
+        case FileRead::kMissing:
+            return StateWrite::kNoGameList;
+        case FileRead::kRead:
+            break;
+    }
+    return SaveStatesInto(doc, path, states) ? StateWrite::kWritten : StateWrite::kFailed;
+}
+
+bool XmlData::SaveStatesInto(XmlDocument& doc, const std::filesystem::path& path, const GameMap& gameMap) {
     bool saved = true;
     std::string joined;
     if (doc.FindElem("gamelist")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "client/core/GameInfo.h"
@@ -28,8 +29,17 @@ class XmlData {
 
     // At exit: writes every game's state into the game list file and the download dates of
     // the local games into "DownLog.xml". A file that could not be read is not replaced by
-    // an empty document. False when something that was to be written was not.
+    // an empty document; a missing one is written anew from the map. False when something
+    // that was to be written was not.
     bool SaveGameStates(const std::wstring& fileName, const GameMap& gameMap);
+
+    // What a write of the running client's states came to.
+    enum class StateWrite { kWritten, kFailed, kNoGameList };
+    // While the client runs: the same two files from games that carry only their id, state
+    // and download date. What happens is decided by the game list file's own load: a missing
+    // file stays missing (kNoGameList), as such games cannot make a catalogue, and one that
+    // cannot be read is left as it is (kFailed).
+    StateWrite SaveStatesOf(const std::wstring& fileName, const GameMap& states);
 
     // Reads the settings; keys that are missing keep their values, a broken file changes nothing.
     void LoadSet(const std::wstring& fileName, SetInfo& settings);
@@ -46,6 +56,9 @@ class XmlData {
     // Reads one game; false when its id is not a game id. `whole` becomes false when a text
     // may lack white space.
     bool ReadGame(XmlElement& element, GameInfo& game, bool& whole) const;
+    // Writes the states into the loaded game list document and saves it at the path, then
+    // writes the download log.
+    bool SaveStatesInto(XmlDocument& doc, const std::filesystem::path& path, const GameMap& gameMap);
     bool SaveDownLog(const GameMap& gameMap) const;
 
     WindowHandle m_hNotifyWnd;

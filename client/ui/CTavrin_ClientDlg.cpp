@@ -43,6 +43,7 @@
 #include "platform/Files.h"
 #include "platform/Processes.h"
 #include "platform/QuitChannelListener.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ void CTavrin_ClientDlg::RegisterMessages() {
     m_messages.On(WM_DOWNLOAD_RESULT, [this](WPARAM w, LPARAM l) { OnDownloadResult(w, l); });
     m_messages.On(WM_DOWNLOAD_COUNT, [this](WPARAM w, LPARAM) { OnDownloadCount(w); });
     m_messages.On(WM_CLIENT_QUIT, [this](WPARAM, LPARAM) { OnClientQuit(); });
+    m_messages.On(WM_STATES_UNSAVED, [this](WPARAM, LPARAM) { TellStatesUnsaved(); });
 
     m_downloadTick.setInterval(kDownloadTickMs);
     connect(&m_downloadTick, &QTimer::timeout, this, [this] {
@@ -163,7 +165,7 @@ void CTavrin_ClientDlg::EndDialog(int result) {
 }
 
 void CTavrin_ClientDlg::StartKeepingStates() {
-    m_pStateSaver = std::make_unique<GameStateSaver>(theApp.m_strProgramFolder);
+    m_pStateSaver = std::make_unique<GameStateSaver>(theApp.m_strProgramFolder, Handle());
     m_pStateSaver->Watch(theApp.m_gameMap);
     m_stateWatch.start();
     static const bool registered = std::atexit(WriteStatesBeforeExit) == 0;
@@ -180,6 +182,22 @@ void CTavrin_ClientDlg::StopKeepingStates() {
     m_pStateSaver->Watch(theApp.m_gameMap);
     m_pStateSaver->Flush();
     m_pStateSaver.reset();
+}
+
+void CTavrin_ClientDlg::TellStatesUnsaved() {
+    // The saver tells once for each run of failed writes, while it goes on trying; a later run
+    // that comes while this box is still open adds no second one.
+    if (m_bStatesUnsavedShown) return;
+    m_bStatesUnsavedShown = true;
+    ShowBox(kTitle, L"无法保存游戏状态，请检查磁盘空间和权限！");
+    m_bStatesUnsavedShown = false;
+}
+
+void CTavrin_ClientDlg::TellCatalogueSetAside() {
+    if (theApp.m_setAsideCatalogue.empty()) return;
+    const std::wstring keptAs = TextCodec::Utf8ToWide(theApp.m_setAsideCatalogue.filename().string());
+    theApp.m_setAsideCatalogue.clear();  // told once
+    ShowBox(kTitle, L"游戏列表损坏，另存为 " + keptAs);
 }
 
 void CTavrin_ClientDlg::OnInitDialog() {
@@ -224,6 +242,7 @@ void CTavrin_ClientDlg::OnInitDialog() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
+    QTimer::singleShot(0, this, [this] { TellCatalogueSetAside(); });
     StartUpdater();
     m_pSearchEdit->setFocus();
 }

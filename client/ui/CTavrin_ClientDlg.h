@@ -110,6 +110,8 @@ private:
     int RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const;
     void StartKeepingStates();
     void StopKeepingStates();
+    void TellStatesUnsaved();
+    void TellCatalogueSetAside();
     void OpenSettings();
     void OpenDownloadManager();
     void PostToDownloadManager(UINT message, WPARAM wParam, LPARAM lParam) const;
@@ -163,6 +165,7 @@ private:
     QTimer m_trayTimer;
     std::unique_ptr<GameStateSaver> m_pStateSaver;
     QTimer m_stateWatch;
+    bool m_bStatesUnsavedShown = false;
     BodyDrag m_drag;
     QEventLoop m_loop;
     int m_result = 0;

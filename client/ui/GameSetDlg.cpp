@@ -59,6 +59,8 @@ GameSetDlg::GameSetDlg()
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setWindowTitle(QStringLiteral("Orbelle-设置"));
+    // However it ends: the client's quit request ends it past its own handlers.
+    connect(this, &QDialog::finished, this, [this] { m_bEnded = true; });
     OnInitDialog();
 }
 
@@ -250,10 +252,13 @@ bool GameSetDlg::StoreMaxnum() {
 }
 
 // The settings keep what the autostart entry really is: a failed change is reported, and
-// the box shows the entry as it stands.
-void GameSetDlg::StoreAutostart() {
-    if (!SetAutostart(m_bAutostart ? AUTOSTART_SET : AUTOSTART_DELETE))
+// the box shows the entry as it stands. False when the dialog was ended while the report was
+// open (the client's quit request): then nothing is stored.
+bool GameSetDlg::StoreAutostart() {
+    if (!SetAutostart(m_bAutostart ? AUTOSTART_SET : AUTOSTART_DELETE)) {
         Notice::Show(L"Orbelle", m_bAutostart ? L"无法添加开机自动启动！" : L"无法取消开机自动启动！");
+        if (m_bEnded) return false;
+    }
     const bool entered = SetAutostart(AUTOSTART_QUERY);
     if (entered != m_bAutostart) {
         m_bAutostart = entered;
@@ -261,12 +266,13 @@ void GameSetDlg::StoreAutostart() {
             ->SetLinkState(entered ? MarkupText::kLinkChosen : MarkupText::kLinkReleased);
     }
     m_pSetInfo->autostart = entered;
+    return true;
 }
 
 void GameSetDlg::Save(MarkupText*, int mode) {
     switch (m_nShownTab) {
         case 1:
-            StoreAutostart();
+            if (!StoreAutostart()) return;
             m_pSetInfo->exit = m_bExit;
             break;
         case 2:

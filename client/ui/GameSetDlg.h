@@ -56,7 +56,7 @@ class GameSetDlg : public QDialog {
     void LoadValues();
     void ShowTabTexts(int tab, bool show);
     bool& State(int option);
-    void StoreAutostart();
+    bool StoreAutostart();
     bool StoreMaxnum();
 
     OffscreenBitmap m_pBackground;
@@ -87,5 +87,6 @@ class GameSetDlg : public QDialog {
     int m_nWidth = 400;
     int m_nHeight = 200;
     QLineEdit* m_pMaxnumEdit;  // IDC_MAXNUM_EDIT, a child of the dialog
+    bool m_bEnded = false;
     BodyDrag m_drag;
 };

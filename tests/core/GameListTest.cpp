@@ -444,6 +444,49 @@ TEST_F(ExitSave, AFileThatCouldNotBeReadIsNeverReplacedByAnEmptyDocument) {
     }
 }
 
+// The running client's save is decided by the load of the game list itself: its games carry
+// only ids, states and dates, so a game list that is missing when it looks stays missing,
+// and neither file changes unless the game list could be read.
+TEST_F(ExitSave, TheRunningSaveWritesOnlyIntoAGameListItCouldRead) {
+    using StateWrite = XmlData::StateWrite;
+    const std::string list = GameList(Game("id=\"2\" name=\"two\"", "<laststate>0</laststate>"));
+    const std::string log = "<downlog><log id=\"1\" dawndate=\"d\"/></downlog>";
+    const struct {
+        const char* what;
+        std::optional<std::string> gameList;  // nullopt: no file; "/": a folder in its place
+        StateWrite result;
+    } cases[] = {
+        {"missing", std::nullopt, StateWrite::kNoGameList},
+        {"broken", "<gamelist><game id=\"2\">", StateWrite::kFailed},
+        {"a folder in its place", "/", StateWrite::kFailed},
+        {"readable", list, StateWrite::kWritten},
+    };
+    const GameMap states = Games({{"2", GS_DOWNLOADED}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        TempFolder exit;
+        temp.Write("DownLog.xml", log);
+        if (c.gameList == "/")
+            std::filesystem::create_directory(temp.Path() / "gamelist.xml");
+        else if (c.gameList)
+            temp.Write("gamelist.xml", *c.gameList);
+        EXPECT_EQ(XmlData(temp.WideFolder()).SaveStatesOf(L"gamelist.xml", states), c.result);
+        if (c.result == StateWrite::kWritten) {
+            exit.Write("gamelist.xml", list);
+            ASSERT_TRUE(XmlData(exit.WideFolder()).SaveGameStates(L"gamelist.xml", states));
+            EXPECT_EQ(temp.Read("gamelist.xml"), exit.Read("gamelist.xml"));
+            EXPECT_EQ(temp.Read("DownLog.xml"), exit.Read("DownLog.xml"));
+            continue;
+        }
+        EXPECT_EQ(temp.Read("DownLog.xml"), log);
+        if (!c.gameList)
+            EXPECT_FALSE(std::filesystem::exists(temp.Path() / "gamelist.xml"));
+        else if (c.gameList != "/")
+            EXPECT_EQ(temp.Read("gamelist.xml"), *c.gameList);
+    }
+}
+
 TEST(DownLog, SkipsEntriesThatAreNoGamesAndKeepsTheLast) {
     const struct {
         const char* what;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "Eventually.h"
+#include "RecordingSink.h"
 #include "TempFolder.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/GameStateSaver.h"
@@ -117,12 +121,14 @@ TEST_F(GameStateSaverTest, GamesThatCameOrWentCountAsChanged) {
 }
 
 // Without "gamelist.xml" the saver writes neither file: it holds no whole games to write
-// the catalogue from. What it could not write goes out with the next change.
+// the catalogue from. What it could not write goes out with the next change, and nobody is
+// told: the exit save writes the catalogue anew.
 TEST_F(GameStateSaverTest, AMissingCatalogueStaysMissingAndItsChangesWaitForIt) {
     const GameMap original = table;
     std::filesystem::remove(live.Path() / "gamelist.xml");
     std::filesystem::remove(live.Path() / "DownLog.xml");
-    GameStateSaver saver(live.WideFolder());
+    RecordingSink window;
+    GameStateSaver saver(live.WideFolder(), window.Handle());
     saver.Watch(table);
     table["1"].state = GS_PAUSED;
     saver.Watch(table);
@@ -130,6 +136,8 @@ TEST_F(GameStateSaverTest, AMissingCatalogueStaysMissingAndItsChangesWaitForIt) 
     EXPECT_FALSE(std::filesystem::exists(live.Path() / "gamelist.xml"));
     EXPECT_FALSE(std::filesystem::exists(live.Path() / "DownLog.xml"));
     EXPECT_EQ(saver.WriteCount(), 0);
+    EXPECT_EQ(saver.FailureCount(), 0);
+    EXPECT_TRUE(window.Messages().empty());
 
     ASSERT_TRUE(SaveGameList(original, live.WideFolder() + L"gamelist.xml"));
     XmlData(live.WideFolder()).SaveGameStates(L"gamelist.xml", original);
@@ -152,5 +160,62 @@ TEST_F(GameStateSaverTest, ACatalogueThatCannotBeReadIsLeftAsItWas) {
     EXPECT_EQ(live.Read("gamelist.xml"), broken);
     EXPECT_EQ(live.Read("DownLog.xml"), log);
 }
+
+// A write that fails on the disk is tried again until it gets through, with no change to
+// bring it; the window is told when writing begins to fail, not at each try, and again only
+// after a write has got through in between.
+struct WriteFault {
+    const char* name;
+    std::function<void(const TempFolder&)> make;
+    std::function<void(const TempFolder&)> mend;
+};
+
+void PrintTo(const WriteFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class FailedWriteTest : public GameStateSaverTest, public ::testing::WithParamInterface<WriteFault> {};
+
+TEST_P(FailedWriteTest, IsTriedAgainUntilWrittenAndToldOncePerRunOfFailures) {
+    using namespace std::chrono_literals;
+    RecordingSink window;
+    GameStateSaver saver(live.WideFolder(), window.Handle(), 10ms);
+    saver.Watch(table);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run of failures " + std::to_string(run));
+        const int failuresBefore = saver.FailureCount();
+        GetParam().make(live);
+        table["2"].state = run == 1 ? GS_TRASH : GS_NONE;  // to the trash, and restored
+        saver.Watch(table);
+        ASSERT_TRUE(Eventually::Holds([&] { return saver.FailureCount() >= failuresBefore + 3; }));
+        EXPECT_EQ(saver.WriteCount(), run - 1);
+        EXPECT_EQ(window.MessagesOf(WM_STATES_UNSAVED).size(), static_cast<size_t>(run));
+
+        GetParam().mend(live);
+        ASSERT_TRUE(Eventually::Holds([&] { return saver.WriteCount() == run; }));
+        ExpectFilesOfTheExitSave();
+    }
+    EXPECT_EQ(window.Messages().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedWriteTest,
+    ::testing::Values(
+        WriteFault{"ALogThatCannotBeReplaced",
+                   [](const TempFolder& folder) {
+                       std::filesystem::remove(folder.Path() / "DownLog.xml");
+                       std::filesystem::create_directory(folder.Path() / "DownLog.xml");
+                   },
+                   [](const TempFolder& folder) { std::filesystem::remove(folder.Path() / "DownLog.xml"); }},
+        WriteFault{"ACatalogueThatCannotBeRead",
+                   [](const TempFolder& folder) {
+                       std::filesystem::rename(folder.Path() / "gamelist.xml", folder.Path() / "kept.xml");
+                       std::filesystem::create_directory(folder.Path() / "gamelist.xml");
+                   },
+                   [](const TempFolder& folder) {
+                       std::filesystem::remove(folder.Path() / "gamelist.xml");
+                       std::filesystem::rename(folder.Path() / "kept.xml", folder.Path() / "gamelist.xml");
+                   }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

@@ -368,18 +368,21 @@ TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
     ContentServer::SetBaseAddress(server.Url());
     Run();
     EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
+    EXPECT_EQ(tables.m_setAsideCatalogue, program.Path() / "gamelist.xml.bad");  // for the window to tell
     GameMap saved;
     XmlData(program.WideFolder()).LoadGameList(L"gamelist.xml", saved, WindowHandle());
     EXPECT_EQ(saved.size(), 1u);
     EXPECT_TRUE(saved.contains("5"));
 
     // Broken again at a later start, and a file without a game list: none replaces the one before.
-    for (const char* broken : {"<gamelist><game id=\"2\"", "<other/>"}) {
+    for (const auto& [broken, keptAs] : {std::pair{"<gamelist><game id=\"2\"", "gamelist.xml.bad-1"},
+                                         std::pair{"<other/>", "gamelist.xml.bad-2"}}) {
         program.Write("gamelist.xml", broken);
         tables = ClientTables{};
         tables.m_strProgramFolder = program.WideFolder();
         splash.Clear();
         Run();
+        EXPECT_EQ(tables.m_setAsideCatalogue, program.Path() / keptAs);
     }
     EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
     EXPECT_EQ(program.Read("gamelist.xml.bad-1"), "<gamelist><game id=\"2\"");

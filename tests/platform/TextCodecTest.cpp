@@ -91,36 +91,62 @@ TEST(TextCodec, EveryCharacterEncodesAsIconvEncodesIt) {
     }
 }
 
+// Texts of ASCII, GBK pairs, UTF-8 of every length, cut sequences and stray bytes.
+const std::vector<std::string> kPieces = {"a",
+                                          " ",
+                                          "\xD6\xD0",
+                                          "\x81\x61",
+                                          "\x80",
+                                          "\xFF",
+                                          "\xE4\xB8\xAD",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xC3",
+                                          "\xE4\xB8",
+                                          "\xC0\x80",
+                                          "\xED\xA0\x80",
+                                          "\xF4\x90\x80\x80",
+                                          "\xF8\x88\x80\x80\x80",
+                                          "\xEF\xBB\xBF",
+                                          "?",
+                                          "\xA1",
+                                          "\x40",
+                                          std::string(1, '\0')};
+
+std::string RandomText(std::mt19937& random, size_t pieces) {
+    std::string text;
+    for (size_t i = 0; i < pieces; ++i) text += kPieces[random() % kPieces.size()];
+    return text;
+}
+
 TEST(TextCodec, AnyBytesConvertAsIconvConvertsThem) {
-    // Texts of ASCII, GBK pairs, UTF-8 of every length, cut sequences and stray bytes.
     std::mt19937 random(20261215);
-    const std::vector<std::string> pieces = {"a",
-                                             " ",
-                                             "\xD6\xD0",
-                                             "\x81\x61",
-                                             "\x80",
-                                             "\xFF",
-                                             "\xE4\xB8\xAD",
-                                             "\xF0\x9F\x98\x80",
-                                             "\xC3",
-                                             "\xE4\xB8",
-                                             "\xC0\x80",
-                                             "\xED\xA0\x80",
-                                             "\xF4\x90\x80\x80",
-                                             "\xF8\x88\x80\x80\x80",
-                                             "\xEF\xBB\xBF",
-                                             "?",
-                                             "\xA1",
-                                             "\x40",
-                                             std::string(1, '\0')};
     for (int round = 0; round < 20000; ++round) {
-        std::string text;
-        const int count = static_cast<int>(random() % 8);
-        for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
+        const std::string text = RandomText(random, random() % 8);
         ASSERT_EQ(TextCodec::GbkToWide(text), IconvGbkToWide(text)) << round;
         ASSERT_EQ(TextCodec::Utf8ToWide(text), IconvUtf8ToWide(text)) << round;
         ASSERT_EQ(TextCodec::Utf8ToGbk(text), IconvWideToGbk(IconvUtf8ToWide(text))) << round;
         ASSERT_EQ(TextCodec::GbkToUtf8(text), IconvWideToUtf8(IconvGbkToWide(text))) << round;
+    }
+}
+
+// Texts on both sides of the size up to which a thread keeps its buffer, and whole files:
+// the same results, also where iconv takes over a whole wide text (a value that is no
+// character) or one character of it (outside the tables).
+TEST(TextCodec, LargeTextsConvertAsSmallOnes) {
+    std::mt19937 random(20261216);
+    for (const size_t pieces : {20000u, 30000u, 60000u, 400000u}) {
+        SCOPED_TRACE(pieces);
+        const std::string text = RandomText(random, pieces);
+        ASSERT_EQ(TextCodec::GbkToWide(text), IconvGbkToWide(text));
+        ASSERT_EQ(TextCodec::Utf8ToWide(text), IconvUtf8ToWide(text));
+        ASSERT_EQ(TextCodec::Utf8ToGbk(text), IconvWideToGbk(IconvUtf8ToWide(text)));
+        ASSERT_EQ(TextCodec::GbkToUtf8(text), IconvWideToUtf8(IconvGbkToWide(text)));
+        std::wstring wide = IconvGbkToWide(text);
+        wide.insert(wide.size() / 2, L"\U0001F600");
+        ASSERT_EQ(TextCodec::WideToGbk(wide), IconvWideToGbk(wide));
+        wide.insert(wide.size() / 3, 1, static_cast<wchar_t>(0xD800));
+        ASSERT_EQ(TextCodec::WideToGbk(wide), IconvWideToGbk(wide));
+        ASSERT_EQ(TextCodec::WideToUtf8(wide), IconvWideToUtf8(wide));
     }
 }
 

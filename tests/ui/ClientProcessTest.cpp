@@ -151,6 +151,25 @@ TEST_F(ClientProcessTest, AGameDownloadedAtStartIsLocalWithItsDateAfterAKill) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game/1"));
 }
 
+// Termination signals keep coming after the first one has ended the window, through the exit
+// save and the end of the process: the client still ends its regular way, with its states
+// saved and its quit channel gone.
+TEST_F(ClientProcessTest, SignalsThatKeepComingCannotCutTheEndShort) {
+    SetInfo settings;
+    WriteCatalogue(GS_PAUSED, GS_NONE, settings);
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return MainWindowIsUp(); }));
+    int status = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        kill(m_pid, SIGTERM);
+        return waitpid(m_pid, &status, WNOHANG) == m_pid;
+    }));
+    m_pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_FALSE(MainWindowIsUp()) << "the quit channel's socket is left behind";
+    EXPECT_EQ(SavedGames()["1"].state, GS_PAUSED);
+}
+
 // One download at most: at start game 2 is refused, and its box waits for an answer that
 // never comes. The refusal reaches the file while the box is open; each way out ends it.
 struct QuitRoad {

@@ -14,11 +14,13 @@
 #include <QTimer>
 
 #include "ClientSkinFixture.h"
+#include "GuiTest.h"
 #include "MainWindowFixture.h"
 #include "SavedCatalogue.h"
 #include "TempFolder.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameListFiles.h"
+#include "client/core/GameStateSaver.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/XmlData.h"
 #include "client/ui/CTavrin_ClientApp.h"
@@ -43,16 +45,19 @@ class BoxWatcher {
         if (box != m_current) {
             m_current = box;
             m_titles.push_back(box->windowTitle().toStdWString());
+            m_texts.push_back(box->Text());
         }
         if (m_answer) box->done(*m_answer);
     }
     bool IsOpen() const { return m_current && m_current->isVisible(); }
     const std::vector<std::wstring>& Titles() const { return m_titles; }
+    const std::vector<std::wstring>& Texts() const { return m_texts; }
 
   private:
     std::optional<int> m_answer;
     QPointer<MsgBox> m_current;
     std::vector<std::wstring> m_titles;
+    std::vector<std::wstring> m_texts;
 };
 
 class MainWindowExitTest : public ::testing::Test {
@@ -152,6 +157,66 @@ INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
                                            QuitRoad{"SIGINT", [] { std::raise(SIGINT); }},
                                            QuitRoad{"SIGHUP", [] { std::raise(SIGHUP); }}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The download log cannot be replaced (a folder stands in its place), so the date of game 2,
+// downloaded just now, cannot be written: the user is told once, and the box holds neither
+// the next tries nor the way out. Mended while the box is open, a later try writes the date
+// with no change to bring it; the updater's quit request then ends the box and the client.
+TEST_F(MainWindowExitTest, AFailedSaveIsToldOnceAndWrittenWhileTheBoxIsOpen) {
+    AddGames(3, GS_NONE);
+    WriteCatalogue();
+    m_folder.Write("download/2.zip", "PK");
+    const std::filesystem::path log = m_folder.Path() / "DownLog.xml";
+    std::filesystem::remove(log);
+    std::filesystem::create_directory(log);
+    const std::string date = "2025-1-2 3:4:5";
+    BoxWatcher boxes;
+    bool mended = false;
+    bool quit = false;
+    CTavrin_ClientDlg window;
+    QTimer::singleShot(0, [&] {
+        theApp.m_gameMap["2"].state = GS_DOWNLOADED;
+        theApp.m_gameMap["2"].dawndate = date;
+    });
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      if (!boxes.IsOpen()) return;
+                      if (!mended) {
+                          mended = true;
+                          // A second report while the box is open adds no box.
+                          PostMessage(window.Handle(), WM_STATES_UNSAVED, 0, 0);
+                          std::filesystem::remove(log);
+                      } else if (!quit && SavedGames().at("2").dawndate == date) {
+                          quit = true;
+                          PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                      }
+                  }),
+              IDOK);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"无法保存游戏状态，请检查磁盘空间和权限！"});
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A catalogue the loader set aside at this start is told once, by the name it was kept as.
+TEST_F(MainWindowExitTest, ACatalogueSetAsideAtStartIsToldOnceByItsName) {
+    AddGames(3, GS_NONE);
+    theApp.m_setAsideCatalogue = m_folder.Path() / "gamelist.xml.bad-1";
+    BoxWatcher boxes(IDOK);
+    for (int start = 1; start <= 2; ++start) {
+        CTavrin_ClientDlg window;
+        GuiTest::WhenReady(
+            window,
+            [&] {
+                return window.isVisible() && !boxes.Texts().empty() && !QApplication::activeModalWidget();
+            },
+            [&] { PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0); });
+        EXPECT_EQ(Run(window, [&] { boxes.Look(); }), IDOK);
+    }
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"游戏列表损坏，另存为 gamelist.xml.bad-1"});
+    EXPECT_TRUE(theApp.m_setAsideCatalogue.empty());
+}
 
 TEST_F(MainWindowExitTest, TenThousandPausedGamesOverTheLimitGiveOneBox) {
     theApp.m_pSetInfo->maxnum = 5;

@@ -23,6 +23,7 @@
 #include "client/ui/CTavrin_ClientDlg.h"
 #include "client/ui/GameDetailPanel.h"
 #include "client/ui/GameDownloadAddress.h"
+#include "client/ui/GameSetDlg.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
 #include "client/ui/SubClassBar.h"
@@ -264,6 +265,52 @@ INSTANTIATE_TEST_SUITE_P(
         OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
                        [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The autostart entry cannot be written, and the updater's quit request comes while the
+// settings dialog tells so: the dialog ends, and nothing of it is stored afterwards.
+TEST_F(MainWindowTest, AQuitDuringTheAutostartNoticeStoresNothing) {
+    const char* const configHomeSet = std::getenv("XDG_CONFIG_HOME");
+    const std::string configHome = configHomeSet ? configHomeSet : "";
+    const std::filesystem::path blocked = m_folder.Write("not-a-folder", "x");
+    setenv("XDG_CONFIG_HOME", (blocked / "config").c_str(), 1);  // below a file: nothing can be made
+    const SetInfo before = *theApp.m_pSetInfo;
+    CTavrin_ClientDlg window;
+    bool noticeSeen = false;
+    GuiTest::WhenReady(
+        window, [&] { return window.isVisible(); },
+        [&] {
+            GuiTest::WhenReady(
+                window,
+                [&] {
+                    return window.m_pGameSetDlg && QApplication::activeModalWidget() == window.m_pGameSetDlg;
+                },
+                [&] {
+                    GameSetDlg& dialog = *window.m_pGameSetDlg;
+                    GuiTest::WhenReady(
+                        window,
+                        [] { return dynamic_cast<MsgBox*>(QApplication::activeModalWidget()) != nullptr; },
+                        [&] {
+                            noticeSeen = true;
+                            PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                        });
+                    dialog.OnCheck(nullptr, 1);  // autostart, on the first tab
+                    dialog.OnCheck(nullptr, 2);  // close to the tray
+                    dialog.Save(nullptr, 1);
+                });
+            window.OnToolbarClick(nullptr, 1);
+        });
+    QTimer::singleShot(Eventually::kHangGuard, &window, [&] {
+        MsgBox::EndAll();
+        window.EndDialog(-1);
+    });
+    EXPECT_EQ(window.DoModal(), IDOK);
+    setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    EXPECT_TRUE(noticeSeen);
+    EXPECT_EQ(window.m_pGameSetDlg, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
+    EXPECT_EQ(theApp.m_pSetInfo->autostart, before.autostart);
+    EXPECT_EQ(theApp.m_pSetInfo->exit, before.exit);
+}
 
 // Opening a local game whose files are gone: the unzip thread cannot open its archive, the
 // user is asked whether to download it again (no), and the button offers the game again.

@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <pugixml.hpp>
 
+#include "ResidentMemory.h"
 #include "RunCommand.h"
 #include "client/core/ClassList.h"
 #include "client/core/ClientTables.h"
@@ -212,14 +213,6 @@ int Window(int argc, char** argv, const std::filesystem::path& file, const std::
     }
     std::printf("search %.3f %d\npage %.3f\n", Median(search), hits, Median(page));
     theApp.m_pSkin.reset();
-    return 0;
-}
-
-// The resident size of a process in kilobytes; 0 when it cannot be read.
-long ResidentKilobytes(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.starts_with("VmRSS:")) return std::atol(line.c_str() + 6);
     return 0;
 }
 

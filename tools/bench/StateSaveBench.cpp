@@ -2,8 +2,11 @@
 // client's saver (GameStateSaver::Watch, the writer works on its own thread) against the
 // exit save on the UI thread (XmlData::SaveGameStates), which is what writing each change
 // at once would cost. Also the time from the change until both files are written, and the
-// cost of a watch that finds nothing.
-// Usage: orbelle_state_save_bench [games] (default 10000). Medians of 21 rounds.
+// cost of a watch that finds nothing. Medians of 21 rounds.
+//   orbelle_state_save_bench [games]         (default 10000)
+// With a catalogue file, the memory the saver's first save leaves resident, in a process
+// that has read the catalogue as the loader reads it at start, against what it held before:
+//   orbelle_state_save_bench memory GAMELIST
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
+#include "ResidentMemory.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/GameStateSaver.h"
 #include "client/core/XmlData.h"
@@ -55,14 +60,70 @@ GameMap Catalogue(int count) {
     return games;
 }
 
+std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "orbelle-state-bench-XXXXXX").string();
+    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
+std::wstring ProgramFolderOf(const std::filesystem::path& folder) {
+    return TextCodec::Utf8ToWide(folder.string() + "/");
+}
+
+double Megabytes(long kilobytes) {
+    return kilobytes / 1024.0;
+}
+
+int ResidentAfterSaves(const std::filesystem::path& list) {
+    constexpr int kLaterSaves = 10;
+    const std::filesystem::path folder = MakeFolder();
+    if (folder.empty()) return 1;
+    std::filesystem::copy_file(list, folder / "gamelist.xml");
+    const std::wstring programFolder = ProgramFolderOf(folder);
+    GameMap table;
+    XmlData(programFolder).LoadGameList(L"gamelist.xml", table, WindowHandle());
+    if (table.empty()) {
+        std::fprintf(stderr, "no games in %s\n", list.c_str());
+        return 1;
+    }
+    // The loader gives back what reading left free before the main window is built.
+    malloc_trim(0);
+    const long before = ResidentKilobytes(getpid());
+    long afterFirst = 0;
+    long afterLater = 0;
+    {
+        GameStateSaver saver(programFolder);
+        saver.Watch(table);
+        for (int save = 0; save <= kLaterSaves; ++save) {
+            GameInfo& game = table.begin()->second;
+            game.state = game.state == GS_PAUSED ? GS_NONE : GS_PAUSED;
+            saver.Watch(table);
+            saver.Flush();
+            if (save == 0) afterFirst = ResidentKilobytes(getpid());
+        }
+        afterLater = ResidentKilobytes(getpid());
+        if (saver.WriteCount() != kLaterSaves + 1) {
+            std::fprintf(stderr, "%d of %d saves written\n", saver.WriteCount(), kLaterSaves + 1);
+            return 1;
+        }
+    }
+    std::printf("catalogue: %zu games, %.1f MB\n", table.size(),
+                std::filesystem::file_size(list) / (1024.0 * 1024.0));
+    std::printf("resident before the first save: %.1f MB\n", Megabytes(before));
+    std::printf("resident after the first save: %.1f MB\n", Megabytes(afterFirst));
+    std::printf("resident after %d more saves: %.1f MB\n", kLaterSaves, Megabytes(afterLater));
+    std::printf("ratio (after the first save / before it): %.3f\n", static_cast<double>(afterFirst) / before);
+    std::filesystem::remove_all(folder);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    if (argc > 2 && std::string(argv[1]) == "memory") return ResidentAfterSaves(argv[2]);
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbelle-state-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
-    const std::filesystem::path folder = pattern;
-    const std::wstring programFolder = TextCodec::Utf8ToWide(folder.string() + "/");
+    const std::filesystem::path folder = MakeFolder();
+    if (folder.empty()) return 1;
+    const std::wstring programFolder = ProgramFolderOf(folder);
     GameMap table = Catalogue(count);
     if (!SaveGameList(table, programFolder + L"gamelist.xml")) return 1;
 
