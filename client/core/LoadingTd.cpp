@@ -76,7 +76,7 @@ void LoadingTd::OnStartLoad() {
         Files::RemoveLeftoverTemporaries(folder / file);
 
     auto xmlData = std::make_unique<XmlData>(m_tables.m_strProgramFolder);
-    xmlData->LoadGameList(L"gamelist.xml", m_tables.m_gameMap, m_hNotifyWnd);
+    if (!xmlData->LoadGameList(L"gamelist.xml", m_tables.m_gameMap, m_hNotifyWnd)) SetAsideUnreadableCatalogue();
     GameMap dailyList;
     SyncDailyList(dailyList);
     Post(kStageClassList);
@@ -160,17 +160,22 @@ void LoadingTd::AddToCatalogueFile(const GameMap& newGames) const {
     XmlDocument fresh;
     XmlDocument* doc = &file;
     if (!file.Load(path) || !file.FindElem("gamelist")) {
-        // A catalogue that could not be read is not replaced by the day's games alone: its
-        // bytes are kept beside the new one, under a name no earlier one has, for whoever
-        // can mend it.
-        std::error_code error;
-        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-            m_tables.m_setAsideCatalogue = Files::SetAside(path, ".bad").value_or(std::filesystem::path());
+        // A catalogue that could not be read is not replaced by the day's games alone.
+        if (!SetAsideUnreadableCatalogue()) return;
         doc = &fresh;
         doc->AddElem(L"gamelist");
     }
     for (const auto& [id, game] : newGames) AddGameElement(*doc, game);
     doc->Save(path);
+}
+
+bool LoadingTd::SetAsideUnreadableCatalogue() const {
+    const std::filesystem::path path = Files::FromWide(m_tables.m_strProgramFolder + L"gamelist.xml");
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    std::optional<std::filesystem::path> kept = Files::SetAside(path, ".bad");
+    if (kept) m_tables.m_setAsideCatalogue = *kept;
+    return kept.has_value();
 }
 
 bool LoadingTd::IsMissing(const std::string& pathFromServer) const {

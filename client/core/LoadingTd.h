@@ -37,6 +37,10 @@ class LoadingTd : public MessageThread {
     void Post(unsigned stage, LPARAM lParam = 0) const;
     // Appends the day's new games to "gamelist.xml".
     void AddToCatalogueFile(const GameMap& newGames) const;
+    // Keeps the bytes of a "gamelist.xml" that could not be read beside it, under a name no
+    // earlier one has, for whoever can mend it, and notes the name for the main window to tell.
+    // False when the file stands and could not be kept: then nothing may be written over it.
+    bool SetAsideUnreadableCatalogue() const;
     // Whether an icon or picture the server names is absent below the program folder, or
     // was left short by its last transfer.
     bool IsMissing(const std::string& pathFromServer) const;

@@ -76,18 +76,20 @@ void XmlData::Notify(unsigned stage, unsigned kind) const {
     if (IsWindow(m_hNotifyWnd)) PostMessage(m_hNotifyWnd, WM_LOAD_STAGE, LoadStageParam(stage, kind), 0);
 }
 
-void XmlData::LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd) {
+bool XmlData::LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd) {
     m_hNotifyWnd = notifyWnd;
     const std::filesystem::path path = Files::FromWide(m_strProgramFolder + fileName);
     XmlDocument doc;
-    if (!doc.Load(path, XmlDocument::Spacing::Dropped)) return;
+    if (!doc.Load(path, XmlDocument::Spacing::Dropped)) return false;
     Notify(kStageFileRead, kKindText);
-    if (!FindGameList(doc)) return;
-    if (ReadGames(doc, gameMap)) return;
+    if (!FindGameList(doc)) return false;
+    if (ReadGames(doc, gameMap)) return true;
     // A text that held more than its own characters may have lost white space: the file is
     // read again whole.
     XmlDocument whole;
-    if (whole.Load(path) && whole.FindElem("gamelist")) ReadGames(whole, gameMap);
+    if (!whole.Load(path) || !whole.FindElem("gamelist")) return false;
+    ReadGames(whole, gameMap);
+    return true;
 }
 
 void XmlData::LoadGameListText(const std::wstring& text, GameMap& gameMap, WindowHandle notifyWnd) {

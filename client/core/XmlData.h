@@ -16,8 +16,9 @@ class XmlData {
   public:
     explicit XmlData(std::wstring programFolder);
 
-    // Reads a game list file into the map; a missing or broken file leaves the map as it was.
-    void LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd);
+    // Reads a game list file into the map; a missing or broken file leaves the map as it was
+    // and gives false.
+    bool LoadGameList(const std::wstring& fileName, GameMap& gameMap, WindowHandle notifyWnd);
     // The same for the whole text of a game list.
     void LoadGameListText(const std::wstring& text, GameMap& gameMap, WindowHandle notifyWnd);
     // Reads the games of a parsed game list into the map. Games whose id is not a game id

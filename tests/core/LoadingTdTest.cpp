@@ -389,6 +389,16 @@ TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptBesideTheNewOne) {
     EXPECT_EQ(program.Read("gamelist.xml.bad-2"), "<other/>");
 }
 
+TEST_F(LoaderStart, AnUnreadableCatalogueIsKeptAsideOnADayWithoutNewGames) {
+    program.Write("gamelist.xml", "<gamelist><game id=\"1\" name=\"broken");
+    ScriptedHttpServer server([](const HttpRequest&) { return HttpReply::Status(404, "Not Found"); });
+    ContentServer::SetBaseAddress(server.Url());
+    Run();
+    EXPECT_EQ(program.Read("gamelist.xml.bad"), "<gamelist><game id=\"1\" name=\"broken");
+    EXPECT_EQ(tables.m_setAsideCatalogue, program.Path() / "gamelist.xml.bad");
+    EXPECT_FALSE(std::filesystem::exists(program.Path() / "gamelist.xml"));
+}
+
 TEST_F(LoaderStart, TheRewriteForNewGamesKeepsWhatTheCatalogueDidNotRead) {
     // Games the catalogue skips, a name outside GBK and a text of exact characters: the file
     // gets the day's new game and keeps every one of them as it was written.
