@@ -22,6 +22,7 @@ public:
     void OnBoxButton(MarkupText* text, int parameter);
     // Ends every open box as if cancelled, so a quit never waits for an answer.
     static void EndAll();
+    const std::wstring& Text() const { return m_text; }
 
     void accept() override;
     void reject() override;
