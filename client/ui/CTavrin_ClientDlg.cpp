@@ -455,7 +455,7 @@ void CTavrin_ClientDlg::Search() {
         return;
     }
     m_pListDlg->SetSearchText(text);
-    m_pTopBar->SetTabCounts(m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab, 1, m_pListDlg->GameCount());
+    SetTabCount(m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab, m_pListDlg->GameCount());
 }
 
 void CTavrin_ClientDlg::ShowBox(const wchar_t* title, const std::wstring& text) const {
@@ -648,8 +648,18 @@ void CTavrin_ClientDlg::RefreshTabCounts() {
     int local = 0;
     for (const auto& [id, game] : theApp.m_gameMap)
         if (game.state == GS_DOWNLOADED) ++local;
-    m_pTopBar->SetTabCounts(TopBar::kOnlineTab, 0, online);
-    m_pTopBar->SetTabCounts(TopBar::kLocalTab, 0, local);
+    SetTabCount(TopBar::kOnlineTab, online);
+    SetTabCount(TopBar::kLocalTab, local);
+}
+
+void CTavrin_ClientDlg::SetTabCount(int tab, int count) {
+    // The tab whose list shows a search result keeps the search mark and the number found,
+    // whatever else changed the counts.
+    const int shownTab = m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab;
+    if (tab == shownTab && m_pListDlg && m_pListDlg->IsSearchResult())
+        m_pTopBar->SetTabCounts(tab, 1, m_pListDlg->GameCount());
+    else
+        m_pTopBar->SetTabCounts(tab, 0, count);
 }
 
 void CTavrin_ClientDlg::OnGameAction(WPARAM wParam) {
