@@ -19,6 +19,7 @@
 #include "ClientSkinFixture.h"
 #include "GuiTest.h"
 #include "MainWindowFixture.h"
+#include "OpenDialogCase.h"
 #include "SavedCatalogue.h"
 #include "TempFolder.h"
 #include "TrayIconWindow.h"
@@ -28,8 +29,6 @@
 #include "client/core/XmlData.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
-#include "client/ui/CheckDetialDlg.h"
-#include "client/ui/GameSetDlg.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
 #include "platform/DialogResult.h"
@@ -187,23 +186,12 @@ INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
 // While the download manager or the settings dialog is open, the tray still opens its menu and
 // its "退出" only warns, each time it is chosen; the window beneath the dialog stays blocked.
 // The updater's quit request then ends the open warning, the dialog and the client.
-struct GuardCase {
-    const char* name;
-    std::function<void(CTavrin_ClientDlg&)> open;
-    std::function<QDialog*(const CTavrin_ClientDlg&)> dialog;
-    const wchar_t* warning;
-};
-
-void PrintTo(const GuardCase& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class TrayExitGuardTest : public MainWindowExitTest, public ::testing::WithParamInterface<GuardCase> {};
+class TrayExitGuardTest : public MainWindowExitTest, public ::testing::WithParamInterface<OpenDialogCase> {};
 
 TEST_P(TrayExitGuardTest, TheTrayWarnsWhileTheDialogIsOpenAndTheQuitRequestEndsEverything) {
     AddGames(3, GS_NONE);
     WriteCatalogue();
-    const GuardCase& row = GetParam();
+    const OpenDialogCase& row = GetParam();
     BoxWatcher boxes;
     CTavrin_ClientDlg window;
     std::unique_ptr<TrayIconWindow> icon;
@@ -254,19 +242,8 @@ TEST_P(TrayExitGuardTest, TheTrayWarnsWhileTheDialogIsOpenAndTheQuitRequestEndsE
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, TrayExitGuardTest,
-    ::testing::Values(
-        GuardCase{"DownloadManager",
-                  [](CTavrin_ClientDlg& window) {
-                      PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_DOWNLOAD_MANAGER, 0), 0);
-                  },
-                  [](const CTavrin_ClientDlg& window) -> QDialog* { return window.m_pDownloadManager; },
-                  L"请关闭查看详情窗体！"},
-        GuardCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
-                  [](const CTavrin_ClientDlg& window) -> QDialog* { return window.m_pGameSetDlg; },
-                  L"请关闭设置窗体！"}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, TrayExitGuardTest, ::testing::ValuesIn(kOpenDialogCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowExitTest, TenThousandPausedGamesOverTheLimitGiveOneBox) {
     theApp.m_pSetInfo->maxnum = 5;

@@ -15,6 +15,7 @@
 #include "Eventually.h"
 #include "GuiTest.h"
 #include "MainWindowFixture.h"
+#include "OpenDialogCase.h"
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
 #include "client/core/DownloadMessages.h"
@@ -219,14 +220,6 @@ TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
 
 // While a dialog of the window is open, the tray's exit only warns; the updater's quit
 // request closes the dialog (the settings unsaved) and ends the client.
-struct OpenDialogCase {
-    const char* name;
-    std::function<void(CTavrin_ClientDlg&)> open;
-    std::function<bool(const CTavrin_ClientDlg&)> isOpen;
-};
-
-void PrintTo(const OpenDialogCase& row, std::ostream* out) { *out << row.name; }
-
 class MainWindowDialogTest : public MainWindowTest, public ::testing::WithParamInterface<OpenDialogCase> {};
 
 TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
@@ -239,9 +232,9 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
         window, [&] { return window.isVisible(); },
         [&] {
             GuiTest::WhenReady(
-                window, [&] { return GetParam().isOpen(window) && QApplication::activeModalWidget(); },
+                window, [&] { return GetParam().dialog(window) && QApplication::activeModalWidget(); },
                 [&] {
-                    openSeen = GetParam().isOpen(window);
+                    openSeen = GetParam().dialog(window) != nullptr;
                     window.OnExit();  // refused: only a warning
                     PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
                 });
@@ -250,22 +243,13 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
     QTimer::singleShot(Eventually::kHangGuard, &window, [&] { window.EndDialog(-1); });  // it never opened
     EXPECT_EQ(window.DoModal(), IDOK);
     EXPECT_TRUE(openSeen);
-    EXPECT_FALSE(GetParam().isOpen(window));
+    EXPECT_EQ(GetParam().dialog(window), nullptr);
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Warning"});
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialogs, MainWindowDialogTest,
-    ::testing::Values(
-        OpenDialogCase{"DownloadManager",
-                       [](CTavrin_ClientDlg& window) {
-                           PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_DOWNLOAD_MANAGER, 0), 0);
-                       },
-                       [](const CTavrin_ClientDlg& window) { return window.m_pDownloadManager != nullptr; }},
-        OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
-                       [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Dialogs, MainWindowDialogTest, ::testing::ValuesIn(kOpenDialogCases),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // After a search, every road that refreshes the tab counts keeps the shown tab's search mark
 // and the number found while the list still shows the search result, and drops both with it.
