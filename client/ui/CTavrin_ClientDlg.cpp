@@ -41,6 +41,7 @@
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
 #include "platform/Files.h"
+#include "platform/OwnerModal.h"
 #include "platform/Processes.h"
 #include "platform/QuitChannelListener.h"
 #include "platform/TextCodec.h"
@@ -136,6 +137,9 @@ void CTavrin_ClientDlg::RegisterMessages() {
     m_messages.On(WM_DOWNLOAD_COUNT, [this](WPARAM w, LPARAM) { OnDownloadCount(w); });
     m_messages.On(WM_CLIENT_QUIT, [this](WPARAM, LPARAM) { OnClientQuit(); });
     m_messages.On(WM_STATES_UNSAVED, [this](WPARAM, LPARAM) { TellStatesUnsaved(); });
+    m_messages.On(WM_COMMAND, [this](WPARAM w, LPARAM) {
+        if (LowWord(w) == ID_TRAY_EXIT) OnExit();
+    });
 
     m_downloadTick.setInterval(kDownloadTickMs);
     connect(&m_downloadTick, &QTimer::timeout, this, [this] {
@@ -269,7 +273,10 @@ void CTavrin_ClientDlg::CreateTray() {
     m_pTray = new QSystemTrayIcon(theApp.m_pSkin->mainIcon, this);
     m_pTray->setToolTip(QString::fromStdWString(kTitle));
     auto* menu = new QMenu(this);
-    connect(menu->addAction(QStringLiteral("退出")), &QAction::triggered, this, [this] { OnExit(); });
+    // The menu only posts its command: the exit, and any box it opens, runs from the window's
+    // queue once the menu has closed, not inside the menu's own handling.
+    connect(menu->addAction(QStringLiteral("退出")), &QAction::triggered, this,
+            [this] { PostToSelf(WM_COMMAND, ID_TRAY_EXIT); });
     m_pTray->setContextMenu(menu);
     connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // Some trays never report a double click.
@@ -444,14 +451,14 @@ void CTavrin_ClientDlg::OnToolbarClick(MarkupText*, int parameter) {
 void CTavrin_ClientDlg::OpenSettings() {
     auto dialog = std::make_unique<GameSetDlg>();
     m_pGameSetDlg = dialog.get();
-    dialog->exec();
+    OwnerModal::Exec(*dialog, this);
     m_pGameSetDlg = nullptr;
 }
 
 void CTavrin_ClientDlg::OpenDownloadManager() {
     auto dialog = std::make_unique<CheckDetialDlg>(Handle());
     m_pDownloadManager = dialog.get();
-    dialog->exec();
+    OwnerModal::Exec(*dialog, this);
     m_pDownloadManager = nullptr;
 }
 
@@ -467,7 +474,7 @@ void CTavrin_ClientDlg::Search() {
         return;
     }
     m_pListDlg->SetSearchText(text);
-    m_pTopBar->SetTabCounts(m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab, 1, m_pListDlg->GameCount());
+    SetTabCount(m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab, m_pListDlg->GameCount());
 }
 
 void CTavrin_ClientDlg::ShowBox(const wchar_t* title, const std::wstring& text) const {
@@ -478,7 +485,7 @@ int CTavrin_ClientDlg::RunBox(const wchar_t* title, const std::wstring& text, bo
     // Once the window has ended, no box may hold the client: it counts as cancelled.
     if (m_bEnded) return IDCANCEL;
     MsgBox box(title, text, twoButtons);
-    return box.exec();
+    return OwnerModal::Exec(box, this);
 }
 
 void CTavrin_ClientDlg::OnCaptionButton(WPARAM wParam) {
@@ -522,6 +529,7 @@ void CTavrin_ClientDlg::ShowFromTray() {
 }
 
 void CTavrin_ClientDlg::OnExit() {
+    if (m_bEnded) return;
     if (m_pDownloadManager) {
         ShowBox(L"Warning", L"请关闭查看详情窗体！");
         return;
@@ -530,6 +538,8 @@ void CTavrin_ClientDlg::OnExit() {
         ShowBox(L"Warning", L"请关闭设置窗体！");
         return;
     }
+    // A box open at this moment ends as if cancelled, so the exit does not wait for it.
+    MsgBox::EndAll();
     m_bTrayAnimating = false;
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
@@ -657,8 +667,18 @@ void CTavrin_ClientDlg::RefreshTabCounts() {
     int local = 0;
     for (const auto& [id, game] : theApp.m_gameMap)
         if (game.state == GS_DOWNLOADED) ++local;
-    m_pTopBar->SetTabCounts(TopBar::kOnlineTab, 0, online);
-    m_pTopBar->SetTabCounts(TopBar::kLocalTab, 0, local);
+    SetTabCount(TopBar::kOnlineTab, online);
+    SetTabCount(TopBar::kLocalTab, local);
+}
+
+void CTavrin_ClientDlg::SetTabCount(int tab, int count) {
+    // The tab whose list shows a search result keeps the search mark and the number found,
+    // whatever else changed the counts.
+    const int shownTab = m_bOnlineList ? TopBar::kOnlineTab : TopBar::kLocalTab;
+    if (tab == shownTab && m_pListDlg && m_pListDlg->IsSearchResult())
+        m_pTopBar->SetTabCounts(tab, 1, m_pListDlg->GameCount());
+    else
+        m_pTopBar->SetTabCounts(tab, 0, count);
 }
 
 void CTavrin_ClientDlg::OnGameAction(WPARAM wParam) {

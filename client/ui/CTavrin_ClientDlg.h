@@ -134,6 +134,7 @@ private:
     void ShowAddRefusal(int result) const;
     void OnGameDeleted(int gameId, bool failed);
     void ShowList(bool local, int sortType);
+    void SetTabCount(int tab, int count);
     void SetDownloadState(int gameId, int status, int percent);
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam = 0) const;
 

@@ -31,6 +31,8 @@ public:
     bool IsListed(const std::string& gameId) const;
     // The number of games shown.
     int GameCount() const { return static_cast<int>(m_items.size()); }
+    // The list shown is a search result (until the next list that is not a search).
+    bool IsSearchResult() const { return m_bSearch; }
 
     void ShowDetail(MarkupText* text, int gameId);
     void ToggleSelect(MarkupText* text, int index);

@@ -22,6 +22,11 @@ constexpr UINT WM_OPEN_DIALOG = WM_USER + 105;
 constexpr UINT WM_REQUEST_PROGRESS = WM_USER + 106;
 // wParam: game id << 16 (0: none).
 constexpr UINT WM_SHOW_GAME = WM_USER + 111;
+// A menu command; wParam: the command's id.
+constexpr UINT WM_COMMAND = 0x0111;
+
+// The tray menu's "退出".
+constexpr unsigned ID_TRAY_EXIT = 6025;
 
 enum CaptionButton : unsigned {
     CB_CLOSE = 0,

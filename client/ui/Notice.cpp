@@ -1,12 +1,13 @@
 #include "client/ui/Notice.h"
 
 #include "client/ui/MsgBox.h"
+#include "platform/OwnerModal.h"
 
 namespace Notice {
 
 void Show(const std::wstring& title, const std::wstring& text) {
     MsgBox box(title, text, false);
-    box.exec();
+    OwnerModal::Exec(box, nullptr);
 }
 
 }  // namespace Notice

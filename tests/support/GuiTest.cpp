@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace GuiTest {
 
@@ -43,6 +45,12 @@ void Click(QWidget& widget, const QPoint& point) {
     Move(widget, point);
     Press(widget, point);
     Release(widget, point);
+}
+
+void ClickThroughWindowSystem(QWidget& widget, const QPoint& point, Qt::MouseButton button) {
+    QWindow* window = widget.window()->windowHandle();
+    if (!window) return;
+    QTest::mouseClick(window, button, Qt::NoModifier, window->mapFromGlobal(widget.mapToGlobal(point)));
 }
 
 void Key(QWidget& widget, int key) {

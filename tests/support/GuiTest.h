@@ -19,6 +19,9 @@ void Press(QWidget& widget, const QPoint& point);
 void Move(QWidget& widget, const QPoint& point, bool leftHeld = false);
 void Release(QWidget& widget, const QPoint& point);
 void Click(QWidget& widget, const QPoint& point);
+// A press and release as the window system hands them to the widget's window: a window that a
+// modal window blocks does not get them, and the events they lead to are handled.
+void ClickThroughWindowSystem(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
 void Key(QWidget& widget, int key);
 // Handles pending events (paints, timers, posted messages) until the condition holds or
 // the deadline has passed (the hang guard unless a road is known to take longer); returns the

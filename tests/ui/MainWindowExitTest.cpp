@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
+#include <QDialog>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -16,8 +19,10 @@
 #include "ClientSkinFixture.h"
 #include "GuiTest.h"
 #include "MainWindowFixture.h"
+#include "OpenDialogCase.h"
 #include "SavedCatalogue.h"
 #include "TempFolder.h"
+#include "TrayIconWindow.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/GameStateSaver.h"
@@ -50,6 +55,10 @@ class BoxWatcher {
         if (m_answer) box->done(*m_answer);
     }
     bool IsOpen() const { return m_current && m_current->isVisible(); }
+    // Answers the box open now.
+    void Answer(int result) {
+        if (IsOpen()) m_current->done(result);
+    }
     const std::vector<std::wstring>& Titles() const { return m_titles; }
     const std::vector<std::wstring>& Texts() const { return m_texts; }
 
@@ -59,6 +68,12 @@ class BoxWatcher {
     std::vector<std::wstring> m_titles;
     std::vector<std::wstring> m_texts;
 };
+
+QSystemTrayIcon& TrayOf(CTavrin_ClientDlg& window) {
+    auto* tray = window.findChild<QSystemTrayIcon*>();
+    EXPECT_NE(tray, nullptr);
+    return *tray;
+}
 
 class MainWindowExitTest : public ::testing::Test {
   protected:
@@ -86,7 +101,9 @@ class MainWindowExitTest : public ::testing::Test {
     GameMap SavedGames() const { return SavedCatalogue(m_folder.WideFolder()); }
 
     // Runs the window until it ends. `step` runs every few milliseconds inside its loop, also
-    // while a box is open. After a minute everything is ended and the result is -1.
+    // while a box or a dialog is open, but never inside itself: what it runs modally must start
+    // from a call of its own. After a minute every box, dialog and the window are ended and the
+    // result is -1.
     static int Run(CTavrin_ClientDlg& window, const std::function<void()>& step) {
         QTimer poll;
         poll.setInterval(5);
@@ -96,6 +113,9 @@ class MainWindowExitTest : public ::testing::Test {
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
             MsgBox::EndAll();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
+                    dialog->done(IDCANCEL);
             window.EndDialog(-1);
         });
         guard.start(60000);
@@ -110,7 +130,7 @@ class MainWindowExitTest : public ::testing::Test {
 // way out ends the box as if cancelled and the client, and the refusal is on disk.
 struct QuitRoad {
     const char* name;
-    std::function<void()> quit;
+    std::function<void(CTavrin_ClientDlg&)> quit;
 };
 
 void PrintTo(const QuitRoad& road, std::ostream* out) {
@@ -131,7 +151,7 @@ TEST_P(QuitWithABoxOpenTest, EndsTheBoxAndTheClientAndSaves) {
                       boxes.Look();
                       if (boxes.IsOpen() && !asked) {
                           asked = true;
-                          GetParam().quit();
+                          GetParam().quit(window);
                       }
                   }),
               IDOK);
@@ -145,7 +165,7 @@ TEST_P(QuitWithABoxOpenTest, EndsTheBoxAndTheClientAndSaves) {
 
 INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
                          ::testing::Values(QuitRoad{"UpdatersQuitRequest",
-                                                    [] {
+                                                    [](CTavrin_ClientDlg&) {
                                                         // As the updater sends it, from outside the window's
                                                         // thread.
                                                         std::thread([] {
@@ -153,9 +173,77 @@ INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
                                                                                       WM_CLIENT_QUIT);
                                                         }).join();
                                                     }},
-                                           QuitRoad{"SIGTERM", [] { std::raise(SIGTERM); }},
-                                           QuitRoad{"SIGINT", [] { std::raise(SIGINT); }},
-                                           QuitRoad{"SIGHUP", [] { std::raise(SIGHUP); }}),
+                                           QuitRoad{"SIGTERM",
+                                                    [](CTavrin_ClientDlg&) { std::raise(SIGTERM); }},
+                                           QuitRoad{"SIGINT", [](CTavrin_ClientDlg&) { std::raise(SIGINT); }},
+                                           QuitRoad{"SIGHUP", [](CTavrin_ClientDlg&) { std::raise(SIGHUP); }},
+                                           QuitRoad{"TrayMenusExit",
+                                                    [](CTavrin_ClientDlg& window) {
+                                                        TrayIconWindow icon(TrayOf(window));
+                                                        EXPECT_TRUE(icon.Choose(QStringLiteral("退出")));
+                                                    }}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// While the download manager or the settings dialog is open, the tray still opens its menu and
+// its "退出" only warns, each time it is chosen; the window beneath the dialog stays blocked.
+// The updater's quit request then ends the open warning, the dialog and the client.
+class TrayExitGuardTest : public MainWindowExitTest, public ::testing::WithParamInterface<OpenDialogCase> {};
+
+TEST_P(TrayExitGuardTest, TheTrayWarnsWhileTheDialogIsOpenAndTheQuitRequestEndsEverything) {
+    AddGames(3, GS_NONE);
+    WriteCatalogue();
+    const OpenDialogCase& row = GetParam();
+    BoxWatcher boxes;
+    CTavrin_ClientDlg window;
+    std::unique_ptr<TrayIconWindow> icon;
+    enum Stage { kStarting, kOpening, kWarning, kWarningAgain, kWarnedAgain, kQuitting } stage = kStarting;
+    std::vector<bool> menuOpened;
+    bool ownerBlocked = false;
+    bool runsOnAfterTheWarning = false;
+    // What runs modally (the dialog, the menu's warning) starts from a call of its own, so this
+    // step keeps looking while it runs.
+    const auto later = [&window](std::function<void()> action) { QTimer::singleShot(0, &window, action); };
+    const auto chooseExit = [&] { menuOpened.push_back(icon->Choose(QStringLiteral("退出"))); };
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      QDialog* dialog = row.dialog(window);
+                      const bool dialogOnTop = dialog && QApplication::activeModalWidget() == dialog;
+                      if (stage == kStarting && window.isVisible()) {
+                          stage = kOpening;
+                          icon = std::make_unique<TrayIconWindow>(TrayOf(window));
+                          later([&] { row.open(window); });
+                      } else if (stage == kOpening && dialogOnTop) {
+                          stage = kWarning;
+                          // The settings button of the window beneath does not answer.
+                          const GameSetDlg* settings = window.m_pGameSetDlg;
+                          GuiTest::ClickThroughWindowSystem(window, {920, 30});
+                          ownerBlocked = window.m_pGameSetDlg == settings;
+                          later(chooseExit);
+                      } else if (stage == kWarning && boxes.IsOpen()) {
+                          stage = kWarningAgain;
+                          boxes.Answer(IDOK);
+                      } else if (stage == kWarningAgain && dialogOnTop) {
+                          stage = kWarnedAgain;
+                          runsOnAfterTheWarning = window.IsRunning() && window.isVisible();
+                          later(chooseExit);
+                      } else if (stage == kWarnedAgain && boxes.IsOpen() && boxes.Titles().size() == 2) {
+                          stage = kQuitting;
+                          PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                      }
+                  }),
+              IDOK);
+    EXPECT_EQ(menuOpened, std::vector<bool>({true, true}));
+    EXPECT_TRUE(ownerBlocked);
+    EXPECT_TRUE(runsOnAfterTheWarning);
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>({L"Warning", L"Warning"}));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>({row.warning, row.warning}));
+    EXPECT_EQ(row.dialog(window), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, TrayExitGuardTest, ::testing::ValuesIn(kOpenDialogCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The download log cannot be replaced (a folder stands in its place), so the date of game 2,

@@ -15,15 +15,18 @@
 #include "Eventually.h"
 #include "GuiTest.h"
 #include "MainWindowFixture.h"
+#include "OpenDialogCase.h"
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/TextEncoding.h"
+#include "client/core/UnzipMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
 #include "client/ui/GameDetailPanel.h"
 #include "client/ui/GameDownloadAddress.h"
 #include "client/ui/GameSetDlg.h"
+#include "client/ui/ListDlg.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
 #include "client/ui/SubClassBar.h"
@@ -218,14 +221,6 @@ TEST_F(MainWindowTest, TheUpdatersQuitRequestEndsTheClient) {
 
 // While a dialog of the window is open, the tray's exit only warns; the updater's quit
 // request closes the dialog (the settings unsaved) and ends the client.
-struct OpenDialogCase {
-    const char* name;
-    std::function<void(CTavrin_ClientDlg&)> open;
-    std::function<bool(const CTavrin_ClientDlg&)> isOpen;
-};
-
-void PrintTo(const OpenDialogCase& row, std::ostream* out) { *out << row.name; }
-
 class MainWindowDialogTest : public MainWindowTest, public ::testing::WithParamInterface<OpenDialogCase> {};
 
 TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
@@ -238,9 +233,9 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
         window, [&] { return window.isVisible(); },
         [&] {
             GuiTest::WhenReady(
-                window, [&] { return GetParam().isOpen(window) && QApplication::activeModalWidget(); },
+                window, [&] { return GetParam().dialog(window) && QApplication::activeModalWidget(); },
                 [&] {
-                    openSeen = GetParam().isOpen(window);
+                    openSeen = GetParam().dialog(window) != nullptr;
                     window.OnExit();  // refused: only a warning
                     PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
                 });
@@ -249,21 +244,72 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
     QTimer::singleShot(Eventually::kHangGuard, &window, [&] { window.EndDialog(-1); });  // it never opened
     EXPECT_EQ(window.DoModal(), IDOK);
     EXPECT_TRUE(openSeen);
-    EXPECT_FALSE(GetParam().isOpen(window));
+    EXPECT_EQ(GetParam().dialog(window), nullptr);
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Warning"});
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "set.xml"));
 }
 
+INSTANTIATE_TEST_SUITE_P(Dialogs, MainWindowDialogTest, ::testing::ValuesIn(kOpenDialogCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// After a search, every road that refreshes the tab counts keeps the shown tab's search mark
+// and the number found while the list still shows the search result, and drops both with it.
+// Games 1 to 3 of the day's sub-class are online, game 4 is in the trash and game 5 is local.
+struct SearchRoad {
+    const char* name;
+    ListKind list;
+    const wchar_t* searchText;
+    UINT message;
+    WPARAM wParam;
+    bool stillSearch;
+    const wchar_t* onlineTab;
+    const wchar_t* localTab;
+};
+
+void PrintTo(const SearchRoad& row, std::ostream* out) { *out << row.name; }
+
+class SearchTabTest : public MainWindowTest, public ::testing::WithParamInterface<SearchRoad> {};
+
+TEST_P(SearchTabTest, TheShownTabKeepsItsSearchMarkWhileTheSearchResultIsShown) {
+    const SearchRoad& row = GetParam();
+    theApp.m_gameMap["4"].state = GS_TRASH;
+    theApp.m_gameMap["5"].state = GS_DOWNLOADED;
+    CTavrin_ClientDlg window;
+    Open(window);
+    PostMessage(window.Handle(), WM_SHOW_LIST, MakeParam(row.list, 0), 0);
+    GuiTest::Pump();
+    window.SearchEdit()->setText(QString::fromWCharArray(row.searchText));
+    GuiTest::Key(*window.SearchEdit(), Qt::Key_Return);
+    ASSERT_TRUE(window.List()->IsSearchResult());
+    ASSERT_EQ(window.List()->GameCount(), 1);
+    if (row.list == LK_ONLINE)
+        ASSERT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), L"在线游戏搜索(1)");
+    else
+        ASSERT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏搜索(1)");
+
+    PostMessage(window.Handle(), row.message, row.wParam, 0);
+    GuiTest::Pump();
+    EXPECT_EQ(window.List()->IsSearchResult(), row.stillSearch);
+    if (row.stillSearch) EXPECT_EQ(window.List()->GameCount(), 1);
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), row.onlineTab);
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), row.localTab);
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Dialogs, MainWindowDialogTest,
+    Roads, SearchTabTest,
     ::testing::Values(
-        OpenDialogCase{"DownloadManager",
-                       [](CTavrin_ClientDlg& window) {
-                           PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_DOWNLOAD_MANAGER, 0), 0);
-                       },
-                       [](const CTavrin_ClientDlg& window) { return window.m_pDownloadManager != nullptr; }},
-        OpenDialogCase{"Settings", [](CTavrin_ClientDlg& window) { window.OnToolbarClick(nullptr, 1); },
-                       [](const CTavrin_ClientDlg& window) { return window.m_pGameSetDlg != nullptr; }}),
+        SearchRoad{"AnotherGamesDownloadFinishes", LK_ONLINE, L"game2", WM_DOWNLOAD_RESULT, MakeParam(3, OP_REMOVE),
+                   true, L"在线游戏搜索(1)", L"本地游戏(2)"},
+        SearchRoad{"TheFoundGamesDownloadFinishes", LK_ONLINE, L"game2", WM_DOWNLOAD_RESULT, MakeParam(2, OP_REMOVE),
+                   false, L"在线游戏(2)", L"本地游戏(2)"},
+        SearchRoad{"APaneTrashedOrRestoredGames", LK_ONLINE, L"game2", WM_LOCAL_GAME_ACTION,
+                   MakeParam(0, LA_LISTS_CHANGED), false, L"在线游戏(3)", L"本地游戏(1)"},
+        SearchRoad{"NoSuchListIsAskedFor", LK_ONLINE, L"game2", WM_SHOW_LIST, MakeParam(7, 0), true,
+                   L"在线游戏搜索(1)", L"本地游戏(1)"},
+        SearchRoad{"ATrashedGameIsDeletedForGood", LK_LOCAL, L"game5", WM_LOCAL_GAME_ACTION,
+                   MakeParam(4, LA_DELETED), true, L"在线游戏(3)", L"本地游戏搜索(1)"},
+        SearchRoad{"ADownloadFinishesBesideALocalSearch", LK_LOCAL, L"game5", WM_DOWNLOAD_RESULT,
+                   MakeParam(1, OP_REMOVE), false, L"在线游戏(2)", L"本地游戏(2)"}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // The autostart entry cannot be written, and the updater's quit request comes while the
