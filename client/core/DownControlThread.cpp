@@ -85,8 +85,11 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
     if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
     const double bytes = ParseSizeText(sizeText);
     if (!HasFreeSpace(bytes)) return kNoSpace;
+    // An archive left part way shows its progress from the start, also while its task waits paused.
+    const KeptArchive kept = KeptArchiveOf(archivePath);
+    const std::int64_t total = kept.size > 0 ? kept.size : static_cast<std::int64_t>(bytes);
     auto task = std::make_unique<DownloadTask>(m_tables.m_strProgramFolder, m_limits);
-    task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, static_cast<std::int64_t>(bytes), 0);
+    task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, total, kept.bytes);
     m_taskMap.emplace(gameId, std::move(task));
     PostCount();
     return kAdded;

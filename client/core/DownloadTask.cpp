@@ -33,6 +33,13 @@ void ReleaseHold(CURL* curl, bool& held) {
 
 }  // namespace
 
+KeptArchive KeptArchiveOf(const std::string& archivePath) {
+    const std::optional<std::int64_t> size = MarkedVersionSize(MarkerPath(archivePath));
+    const std::int64_t bytes = FileSize(Files::FromGbk(archivePath));
+    if (!size || bytes < 1 || bytes > *size) return {};
+    return {bytes, *size};
+}
+
 DownloadTask::DownloadTask(std::wstring programFolder, TransferLimits limits)
     : m_strProgramFolder(std::move(programFolder)), m_limits(limits) {
     static std::once_flag initialised;

@@ -114,6 +114,15 @@ class DownloadTask {
     bool m_held = false;
 };
 
+// What an earlier attempt left of a game's archive that a continued download goes on from: its
+// bytes, and the size of the version they belong to as the marker beside them names it. Nothing
+// ({0, 0}) when the worker would not keep them.
+struct KeptArchive {
+    std::int64_t bytes = 0;
+    std::int64_t size = 0;
+};
+KeptArchive KeptArchiveOf(const std::string& archivePath);
+
 // The worker: header request, ranged GET appended to the archive, size and integrity checks,
 // unpacking.
 void DownloadThreadProc(DownloadTask* task);

@@ -200,6 +200,37 @@ TEST_F(DownControlThreadTest, ResumedDownloadReportsItsBytesOnDiskWithoutSpeed) 
     EXPECT_EQ(WaitForProgress(7, [](LPARAM) { return true; }), static_cast<LPARAM>(MakeParam(50, 0)));
 }
 
+// An archive that an earlier run left at 41 percent shows so while its task waits paused, and the
+// download goes on from there. Bytes that would be fetched again show nothing.
+TEST_F(DownControlThreadTest, QueuedPausedShowsWhatIsOnDiskFromTheStart) {
+    const size_t part = BytesForPercent(kArchive.size(), 41);
+    WritePartial(7, kArchive.substr(0, part), kFileLastModified, 102400);
+    m_folder.Write("download/8.zip", kArchive.substr(0, part));              // no marker
+    WritePartial(9, kArchive.substr(0, part), kFileLastModified, part - 1);  // longer than named
+    WritePartial(10, kArchive.substr(0, part), "", 102400);                  // a version without a name
+    for (int id : {7, 8, 9, 10}) ASSERT_EQ(Add(id, Url(id), "1k", 1), 0);
+    RecordingSink pane;
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS_TO, pane.Handle().ToParam(), 0);
+    ASSERT_TRUE(pane.WaitFor(WM_GAME_PROGRESS, 4));
+    std::vector<std::pair<WPARAM, LPARAM>> reports;
+    for (const Message& m : pane.Messages()) reports.emplace_back(m.wParam, m.lParam);
+    EXPECT_EQ(reports, (std::vector<std::pair<WPARAM, LPARAM>>{
+                           {MakeParam(7, 0), static_cast<LPARAM>(MakeParam(41, 0))},
+                           {MakeParam(8, 0), 0},
+                           {MakeParam(9, 0), 0},
+                           {MakeParam(10, 0), 0},
+                       }));
+
+    StallAfter(0);
+    Control(7, OP_RESUME);
+    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    const std::optional<LPARAM> first = WaitForProgress(7, [](LPARAM) { return true; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(HighWord(*first), 41u);
+    ASSERT_TRUE(m_server.WaitForRequests(2));
+    EXPECT_EQ(m_server.Requests()[1].Header("Range"), "bytes=" + std::to_string(part) + "-102400");
+}
+
 TEST_F(DownControlThreadTest, FreshDownloadWithNothingReceivedReportsZero) {
     StallAfter(0);
     ASSERT_EQ(Add(7, Url(7)), 0);
