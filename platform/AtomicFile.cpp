@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Files.h"
+
 AtomicFile::AtomicFile(std::filesystem::path target) : m_target(std::move(target)) {
     std::filesystem::path temporary = m_target;
     temporary += kTemporaryInfix + std::string(kTemporaryLetters, 'X');
@@ -32,14 +34,22 @@ bool AtomicFile::Write(std::string_view bytes) {
 }
 
 bool AtomicFile::Commit() {
-    if (m_fd < 0) return false;
     // The new file keeps the old one's permissions.
     struct stat old {};
-    const mode_t mode = stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    return Finish(stat(m_target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644, true);
+}
+
+bool AtomicFile::CommitNew(mode_t mode) {
+    return Finish(mode, false);
+}
+
+bool AtomicFile::Finish(mode_t mode, bool replace) {
+    if (m_fd < 0) return false;
     bool ok = m_ok && fchmod(m_fd, mode) == 0 && fsync(m_fd) == 0;
     ok = close(m_fd) == 0 && ok;
     m_fd = -1;
-    ok = ok && std::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    ok = ok && (replace ? std::rename(m_temporary.c_str(), m_target.c_str()) == 0
+                        : Files::RenameWithoutReplacing(m_temporary, m_target));
     if (!ok) unlink(m_temporary.c_str());
     m_ok = false;
     return ok;

@@ -83,15 +83,18 @@ std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path,
             kept += '-';
             kept += std::to_string(attempt);
         }
-        // RENAME_NOREPLACE: an earlier file kept under that name stays as it is.
-        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) return kept;
-        // A file system without it: a new link fails the same way on a name that is taken.
-        if (errno == EINVAL && link(path.c_str(), kept.c_str()) == 0) {
-            unlink(path.c_str());
-            return kept;
-        }
+        // An earlier file kept under that name stays as it is.
+        if (RenameWithoutReplacing(path, kept)) return kept;
         if (errno != EEXIST) return std::nullopt;
     }
+}
+
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    // A file system without RENAME_NOREPLACE: a new link fails the same way on a name that is taken.
+    if (errno != EINVAL || link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
 }
 
 void RemoveLeftoverTemporaries(const std::filesystem::path& path) {

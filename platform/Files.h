@@ -31,6 +31,10 @@ std::optional<std::string> ReadWholeFile(int fd);
 // over the target, so the target is always either the old file or the whole new one.
 bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Renames the file only when nothing has the new name yet; false, with errno EEXIST, when
+// something has.
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Removes the temporary files that writes of this target left when they were interrupted:
 // plain files named as those writes name them, never a folder or a link.
 void RemoveLeftoverTemporaries(const std::filesystem::path& path);

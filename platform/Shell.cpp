@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include "AtomicFile.h"
 #include "DesktopEntryText.h"
 #include "Files.h"
 #include "Processes.h"
@@ -22,6 +24,9 @@ bool IsExecutableFile(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::is_regular_file(path, error) && access(path.c_str(), X_OK) == 0;
 }
+
+// A launcher is a few lines; a larger file is no launcher of ours.
+constexpr off_t kLargestLauncher = 64 * 1024;
 
 bool HasExeExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -86,18 +91,33 @@ std::filesystem::path DesktopFolder() {
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation).toStdString());
 }
 
-bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::filesystem::path& target,
-                          const std::filesystem::path& workingFolder) {
+bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::string& name,
+                          const std::filesystem::path& target, const std::filesystem::path& workingFolder) {
     std::optional<std::vector<std::string>> command = OpenCommand(target);
     if (!command) return false;
     std::string exec;
     for (const std::string& argument : *command)
         exec += (exec.empty() ? "" : " ") + DesktopEntryText::QuoteExecArgument(argument);
-    std::string text = "[Desktop Entry]\nType=Application\nName=" + DesktopEntryText::EscapeValue(target.stem().string()) +
-                       "\nExec=" + DesktopEntryText::EscapeValue(exec) + "\nPath=" + DesktopEntryText::EscapeValue(workingFolder.string()) +
-                       "\nTerminal=false\n";
+    const std::string text = std::string(DesktopEntryText::kMainGroup) +
+                             "\nType=Application\nName=" + DesktopEntryText::EscapeValue(name) +
+                             "\nExec=" + DesktopEntryText::EscapeValue(exec) +
+                             "\nPath=" + DesktopEntryText::EscapeValue(workingFolder.string()) +
+                             "\nTerminal=false\n";
+    AtomicFile file(launcher);
     // Desktops run only launchers marked executable.
-    return Files::WriteFileAtomically(launcher, text) && chmod(launcher.c_str(), 0755) == 0;
+    return file.Write(text) && file.CommitNew(0755);
+}
+
+bool LaunchesIn(const std::filesystem::path& launcher, const std::filesystem::path& workingFolder) {
+    // Opened without following a link or waiting on a pipe, and judged as what was opened.
+    const int fd = open(launcher.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    std::optional<std::string> text;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLargestLauncher)
+        text = Files::ReadWholeFile(fd);
+    close(fd);
+    return text && DesktopEntryText::ValueOf(*text, "Path") == workingFolder.string();
 }
 
 }  // namespace Shell

@@ -23,11 +23,17 @@ bool Open(const std::filesystem::path& path, const std::filesystem::path& workin
 // Moves a file or folder to the desktop trash.
 bool MoveToTrash(const std::filesystem::path& path);
 
-// The user's desktop folder.
+// The user's desktop folder: the XDG desktop folder of user-dirs.dirs, else ~/Desktop.
 std::filesystem::path DesktopFolder();
 
-// Writes a launcher (a ".desktop" file) that opens the target in its working folder.
-bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::filesystem::path& target,
-                          const std::filesystem::path& workingFolder);
+// Writes a new launcher (a ".desktop" file) shown under the name, that opens the target in its
+// working folder. Whatever has the launcher's name already is left as it is, and the result is
+// false, as when the launcher could not be written.
+bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::string& name,
+                          const std::filesystem::path& target, const std::filesystem::path& workingFolder);
+
+// Whether the file is a launcher that works in that folder (its "Path"): one written for what
+// lives there. A link, or anything but a plain file, is no launcher.
+bool LaunchesIn(const std::filesystem::path& launcher, const std::filesystem::path& workingFolder);
 
 }  // namespace Shell

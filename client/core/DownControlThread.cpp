@@ -85,8 +85,11 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
     if (static_cast<int>(m_taskMap.size()) >= m_tables.m_pSetInfo->maxnum) return kLimitReached;
     const double bytes = ParseSizeText(sizeText);
     if (!HasFreeSpace(bytes)) return kNoSpace;
+    // An archive left part way shows its progress from the start, also while its task waits paused.
+    const KeptArchive kept = KeptArchiveOf(archivePath);
+    const std::int64_t total = kept.size > 0 ? kept.size : static_cast<std::int64_t>(bytes);
     auto task = std::make_unique<DownloadTask>(m_tables.m_strProgramFolder, m_limits);
-    task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, static_cast<std::int64_t>(bytes), 0);
+    task->Start(m_hNotifyWnd, gameId, archivePath, url, startPaused, total, kept.bytes);
     m_taskMap.emplace(gameId, std::move(task));
     PostCount();
     return kAdded;
@@ -134,25 +137,24 @@ void DownControlThread::OnDownloadControl(WPARAM wParam, LPARAM lParam) {
 
 void DownControlThread::OnReportProgress(WPARAM, LPARAM) {
     std::lock_guard lock(m_taskLock);
-    std::int64_t allTotal = 0, allDone = 0, allLast = 0;
+    std::int64_t allTotal = 0, allDone = 0, allSpeed = 0;
     for (const auto& [id, task] : m_taskMap) {
-        const std::int64_t total = task->Total(), done = task->Done(), last = task->Last();
-        const bool paused = task->IsPaused();
+        const std::int64_t total = task->Total(), done = task->Done();
+        // A held task keeps its last figure, so that the burst it gets when it continues is
+        // spread over the hold.
+        if (task->IsPaused()) continue;
         if (0 < done && done <= total) {
-            if (!paused) {
-                PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0),
-                            ProgressParam(Percent(done, total), (done - last) / 1024));
-                allTotal += total;
-                allDone += done;
-                allLast += last;
-            }
-            task->SetLast(done);
-        } else if (!paused) {
+            const std::int64_t speed = task->TakeSpeed();
+            PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0),
+                        ProgressParam(Percent(done, total), speed));
+            allTotal += total;
+            allDone += done;
+            allSpeed += speed;
+        } else {
             PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(id, 0), 0);
         }
     }
-    const LPARAM all =
-        allTotal > 0 ? ProgressParam(Percent(allDone, allTotal), (allDone - allLast) / 1024) : 0;
+    const LPARAM all = allTotal > 0 ? ProgressParam(Percent(allDone, allTotal), allSpeed) : 0;
     PostMessage(m_hNotifyWnd, WM_GAME_PROGRESS, MakeParam(0, static_cast<unsigned>(m_taskMap.size())), all);
 }
 
@@ -160,12 +162,11 @@ void DownControlThread::OnReportProgressTo(WPARAM wParam, LPARAM) {
     std::lock_guard lock(m_taskLock);
     const WindowHandle window = WindowHandle::FromParam(wParam);
     for (const auto& [id, task] : m_taskMap) {
-        const std::int64_t total = task->Total(), done = task->Done(), last = task->Last();
+        const std::int64_t total = task->Total(), done = task->Done();
         if (0 < done && done < total) {
-            const std::int64_t kilobytes = task->IsPaused() ? 0 : (done - last) / 1024;
+            const std::int64_t speed = task->IsPaused() ? 0 : task->TakeSpeed();
             PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0),
-                        ProgressParam(Percent(done, total), kilobytes));
-            task->SetLast(done);
+                        ProgressParam(Percent(done, total), speed));
         } else {
             PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0), 0);
         }

@@ -1,5 +1,6 @@
 #include "DownloadMarker.h"
 
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -53,6 +54,17 @@ bool MarkerNamesVersion(const std::string& markerPath, const std::string& valida
     std::string kept;
     return !validator.empty() && ReadWriteMarker(kept, markerPath, MarkerMode::Read) &&
            kept == VersionText(validator, size);
+}
+
+std::optional<std::int64_t> MarkedVersionSize(const std::string& markerPath) {
+    std::string kept;
+    if (!ReadWriteMarker(kept, markerPath, MarkerMode::Read)) return std::nullopt;
+    std::int64_t size = 0;
+    const char* end = kept.data() + kept.size();
+    const auto [at, error] = std::from_chars(kept.data(), end, size);
+    // As VersionText writes it: the size, a space and a validator.
+    if (error != std::errc() || size < 1 || end - at < 2 || *at != ' ') return std::nullopt;
+    return size;
 }
 
 bool DeleteFileNarrow(const std::string& path) {

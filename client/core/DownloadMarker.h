@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The marker file beside a partly fetched file (a game archive, an icon or a picture): one line
@@ -26,6 +27,10 @@ bool WriteVersionMarker(const std::string& markerPath, const std::string& valida
 // Whether the marker names this version. Never for an empty validator: bytes of a version the
 // server cannot name are never joined to others.
 bool MarkerNamesVersion(const std::string& markerPath, const std::string& validator, std::int64_t size);
+
+// The size of the version that the marker names; nothing when it names none (no marker, no
+// validator, an older client's bare date).
+std::optional<std::int64_t> MarkedVersionSize(const std::string& markerPath);
 
 // Deletes a file named by a narrow (GBK) path; true when it was deleted.
 bool DeleteFileNarrow(const std::string& path);

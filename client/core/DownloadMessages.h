@@ -13,7 +13,7 @@
 
 // From the workers (and the main window itself): a DownloadStatus in the low word; lParam 0.
 constexpr UINT WM_DOWNLOAD_STATUS = WM_USER + 201;
-// Per game: lParam (percent << 16) | kilobytes since the last report, or 0. The total entry
+// Per game: lParam (percent << 16) | kilobytes a second since the last report, or 0. The total entry
 // has a high word of 0 and the number of tasks in the low word.
 constexpr UINT WM_GAME_PROGRESS = WM_USER + 202;
 // The control thread's answer to WM_DOWNLOAD_CONTROL: the operation in the low word and the
@@ -52,8 +52,8 @@ enum DownloadOperation : unsigned {
 // lParam of an OP_REMOVE whose download failed or was cancelled.
 constexpr LPARAM OP_FAILED = 0x10000;
 
-// lParam of a game's WM_GAME_PROGRESS entry and of the total: (percent << 16) | kilobytes since
-// the last report. The kilobytes stop at the largest figure their 16 bits hold (more than 64 MB a
+// lParam of a game's WM_GAME_PROGRESS entry and of the total: (percent << 16) | kilobytes a second
+// since the last report. The kilobytes stop at the largest figure their 16 bits hold (more than 64 MB a
 // second, as on a gigabit link, would wrap to nonsense); a count that went back, as when a
 // download started again from empty, is 0.
 constexpr LPARAM ProgressParam(std::int64_t percent, std::int64_t kilobytes) {

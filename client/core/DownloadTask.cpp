@@ -33,6 +33,13 @@ void ReleaseHold(CURL* curl, bool& held) {
 
 }  // namespace
 
+KeptArchive KeptArchiveOf(const std::string& archivePath) {
+    const std::optional<std::int64_t> size = MarkedVersionSize(MarkerPath(archivePath));
+    const std::int64_t bytes = FileSize(Files::FromGbk(archivePath));
+    if (!size || bytes < 1 || bytes > *size) return {};
+    return {bytes, *size};
+}
+
 DownloadTask::DownloadTask(std::wstring programFolder, TransferLimits limits)
     : m_strProgramFolder(std::move(programFolder)), m_limits(limits) {
     static std::once_flag initialised;
@@ -56,7 +63,7 @@ int DownloadTask::Start(WindowHandle notifyWindow, int gameId, std::string archi
     m_strUrl = std::move(url);
     m_total = expectedTotal;
     m_done = initialDone;
-    m_last = initialDone;
+    m_speed.Restart(initialDone, SpeedFigure::Clock::now());
     m_paused = startPaused ? 1 : 0;
     if (startPaused)
         Post(DL_PAUSE);
@@ -75,16 +82,25 @@ void DownloadTask::Resume() {
 void DownloadTask::StartWorker() {
     if (m_worker.joinable()) return;
     m_paused = 0;
+    m_speed.Continue(SpeedFigure::Clock::now());
     m_worker = std::thread(DownloadThreadProc, this);
 }
 
 void DownloadTask::SetPaused(bool paused) {
+    if (paused)
+        m_speed.Hold();
+    else
+        m_speed.Continue(SpeedFigure::Clock::now());
     {
         std::lock_guard lock(m_requestLock);
         m_paused = paused ? 1 : 0;
         if (paused) m_pauseAsked = true;
     }
     Wake();
+}
+
+std::int64_t DownloadTask::TakeSpeed() {
+    return m_speed.Take(Done(), SpeedFigure::Clock::now());
 }
 
 void DownloadTask::RequestStop() {
@@ -161,6 +177,8 @@ std::int64_t DownloadTask::OpenArchive(std::int64_t have) {
 }
 
 void DownloadTask::TransferFrom(std::int64_t have) {
+    // A new connection: nothing was received on its way while the worker waited for it.
+    m_speed.Restart(have, SpeedFigure::Clock::now());
     m_rangeStart = have;
     m_answer = Answer::Undecided;
     m_answerHeaders.clear();
@@ -293,7 +311,6 @@ void DownloadTask::RunWorker() {
     if (!WaitWhilePaused()) return;
     have = OpenArchive(have);
     m_done = have;
-    m_last = have;
 
     Post(DL_TRANSFERRING);
     m_holdAllowed = true;

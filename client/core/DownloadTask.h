@@ -11,6 +11,7 @@
 
 #include <curl/curl.h>
 
+#include "client/core/SpeedFigure.h"
 #include "client/core/TransferLimits.h"
 #include "platform/WindowHandle.h"
 
@@ -46,8 +47,8 @@ class DownloadTask {
 
     std::int64_t Total() const { return m_total.load(); }
     std::int64_t Done() const { return m_done.load(); }
-    std::int64_t Last() const { return m_last.load(); }
-    void SetLast(std::int64_t last) { m_last = last; }
+    // Kilobytes a second received since the last figure taken; see SpeedFigure.
+    std::int64_t TakeSpeed();
 
   private:
     friend void DownloadThreadProc(DownloadTask* task);
@@ -89,7 +90,7 @@ class DownloadTask {
     std::FILE* m_pFile = nullptr;
     std::atomic<std::int64_t> m_total{0};
     std::atomic<std::int64_t> m_done{0};
-    std::atomic<std::int64_t> m_last{0};
+    SpeedFigure m_speed;
     std::string m_strArchivePath;
     std::string m_strUrl;
     std::wstring m_strProgramFolder;
@@ -112,6 +113,15 @@ class DownloadTask {
     bool m_holdAllowed = false;  // only the body transfer is ever held
     bool m_held = false;
 };
+
+// What an earlier attempt left of a game's archive that a continued download goes on from: its
+// bytes, and the size of the version they belong to as the marker beside them names it. Nothing
+// ({0, 0}) when the worker would not keep them.
+struct KeptArchive {
+    std::int64_t bytes = 0;
+    std::int64_t size = 0;
+};
+KeptArchive KeptArchiveOf(const std::string& archivePath);
 
 // The worker: header request, ranged GET appended to the archive, size and integrity checks,
 // unpacking.

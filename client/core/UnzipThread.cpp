@@ -14,6 +14,9 @@
 
 namespace {
 
+// With " (65535).desktop" and a temporary file's ending it stays within a file name's 255 bytes.
+constexpr size_t kLongestLauncherName = 200;
+
 std::wstring StartValueOf(const std::filesystem::path& gameFolder) {
     return IniFile::ReadString(gameFolder / "index.dat", L"config", L"file");
 }
@@ -23,14 +26,30 @@ bool Exists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, error);
 }
 
-// The launcher's file name: the start file's value with "exe" turned into "desktop", and
-// ".desktop" added when it does not end so; empty for an empty value.
-std::wstring LauncherName(std::wstring value) {
-    if (value.empty()) return value;
-    for (size_t at = value.find(L"exe"); at != std::wstring::npos; at = value.find(L"exe", at + 7))
-        value.replace(at, 3, L"desktop");
-    if (!value.ends_with(L".desktop")) value += L".desktop";
-    return value;
+// The name of a game's launcher: the game's name from the catalogue, made a file name (no "/",
+// no control characters, no leading "." or blanks, at most kLongestLauncherName bytes), or its id
+// when nothing of the name is left.
+std::string LauncherName(const std::string& gameName, int id) {
+    std::wstring name;
+    for (wchar_t c : TextCodec::GbkToWide(gameName)) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+        name += c == L'/' ? L'_' : c;
+    }
+    name.erase(0, name.find_first_not_of(L". \t"));
+    while (!name.empty() && (name.back() == L' ' || name.back() == L'\t')) name.pop_back();
+    std::string utf8;
+    for (wchar_t c : name) {
+        const std::string character = TextCodec::WideToUtf8(std::wstring_view(&c, 1));
+        if (utf8.size() + character.size() > kLongestLauncherName) break;
+        utf8 += character;
+    }
+    return utf8.empty() ? std::to_string(id) : utf8;
+}
+
+// Names do not change after the loader has read them, so this thread may read one.
+std::string GameName(const ClientTables& tables, int id) {
+    const auto game = tables.m_gameMap.find(std::to_string(id));
+    return game == tables.m_gameMap.end() ? std::string() : game->second.name;
 }
 
 }  // namespace
@@ -48,17 +67,22 @@ std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& ga
 }
 
 bool CreateDesktopShortcut(const SetInfo& settings, const std::filesystem::path& startFile,
-                           const std::filesystem::path& gameFolder, const std::wstring& startValue) {
+                           const std::filesystem::path& gameFolder, const std::string& gameName, int id) {
     if (!settings.shortcut) return false;
-    std::wstring name = LauncherName(startValue);
-    for (wchar_t& c : name)
-        if (c == L'\\') c = L'/';
-    const std::filesystem::path launcher = Shell::DesktopFolder() / Files::FromWide(name);
+    const std::filesystem::path desktop = Shell::DesktopFolder();
     std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(launcher, error))) return true;
-    // A value with a subfolder names a desktop subfolder that is not there: no launcher.
-    if (!std::filesystem::is_directory(launcher.parent_path(), error)) return false;
-    return Shell::WriteDesktopLauncher(launcher, startFile, gameFolder);
+    if (desktop.is_relative()) return false;
+    std::filesystem::create_directories(desktop, error);
+    if (!std::filesystem::is_directory(desktop, error)) return false;
+    // The game's own name, or, when another game of that name has it, the name with the id.
+    const std::string name = LauncherName(gameName, id);
+    const std::string names[] = {name, name + " (" + std::to_string(id) + ")"};
+    for (const std::string& each : names)
+        if (Shell::LaunchesIn(desktop / (each + ".desktop"), gameFolder)) return true;
+    for (const std::string& each : names)
+        if (Shell::WriteDesktopLauncher(desktop / (each + ".desktop"), each, startFile, gameFolder))
+            return true;
+    return false;
 }
 
 bool KillGameProcess(const std::filesystem::path& gameFolder) {
@@ -104,7 +128,7 @@ unsigned UnzipThread::RunGame(int id) {
         startFile = StartFileOf(gameFolder);
         if (!startFile) return RR_NO_START_FILE;
     }
-    CreateDesktopShortcut(*m_tables.m_pSetInfo, *startFile, gameFolder, StartValueOf(gameFolder));
+    CreateDesktopShortcut(*m_tables.m_pSetInfo, *startFile, gameFolder, GameName(m_tables, id), id);
     return Shell::Open(*startFile, gameFolder) ? RR_STARTED : RR_NO_START_FILE;
 }
 

@@ -35,9 +35,11 @@ class UnzipThread : public MessageThread {
 // "/"), nor "index.dat", nor a part of the start file's path is a symbolic link; an empty value
 // names the folder itself.
 std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder);
-// Makes the desktop launcher of a game when the settings ask for one: its name is the start
-// file's value with "exe" turned into "desktop". An existing launcher is left as it is.
+// Makes the desktop launcher of a game when the settings ask for one, named after the game (the
+// catalogue's name, GBK; the id when it has none), in the desktop folder, which is made when
+// missing. The game's launcher is left as it is when it exists; another game's of the same name
+// is never replaced: this game's then takes a name with its id.
 bool CreateDesktopShortcut(const SetInfo& settings, const std::filesystem::path& startFile,
-                           const std::filesystem::path& gameFolder, const std::wstring& startValue);
+                           const std::filesystem::path& gameFolder, const std::string& gameName, int id);
 // Ends every process whose image is the game's start file; true when none is left running.
 bool KillGameProcess(const std::filesystem::path& gameFolder);

@@ -1,14 +1,12 @@
 #include "client/ui/DowningDlg.h"
 
-#include <cmath>
 #include <cstdlib>
-#include <cwchar>
-#include <cwctype>
 #include <string>
 
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "client/core/DownControlThread.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
@@ -20,19 +18,11 @@
 
 namespace {
 
-// A size text such as " 12.5m " in megabytes: trimmed, every "m" dropped, the leading
-// number read; 0 when there is none.
+// A size text in megabytes, each read in its own unit ("700K", "1.5m", "2G"); a bare number is
+// in megabytes, a text without a number 0.
 float SizeInMegabytes(const std::string& sizeText) {
-    std::wstring text;
-    for (wchar_t c : LocalToWide(sizeText))
-        if (c != L'm') text += c;
-    const size_t first = text.find_first_not_of(L" \t\r\n");
-    if (first == std::wstring::npos) return 0.0f;
-    const wchar_t* start = text.c_str() + first;
-    wchar_t* end = nullptr;
-    const double value = std::wcstod(start, &end);
-    if (end == start || !std::isfinite(value)) return 0.0f;
-    return static_cast<float>(value);
+    const bool hasUnit = LocalToWide(sizeText).find_first_of(L"kKmMgG") != std::wstring::npos;
+    return static_cast<float>(ParseSizeText(hasUnit ? sizeText : sizeText + "m") / (1024.0 * 1024.0));
 }
 
 }  // namespace

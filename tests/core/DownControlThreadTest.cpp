@@ -157,12 +157,78 @@ TEST_F(DownControlThreadTest, TotalEntrySumsTheRunningTasks) {
     EXPECT_EQ(reports[2].lParam, static_cast<LPARAM>(MakeParam((25600 + 76800) * 100 / 204800, 0)));
 }
 
+TEST_F(DownControlThreadTest, SpeedAfterAHoldIsTheSpeedOfTheLink) {
+    // A link of 32 KB a second. While the download is held the server goes on filling the
+    // connection's buffers, and all of that arrives at once when it continues.
+    constexpr size_t kRate = 32 * 1024;
+    const std::string archive = GameArchive(1 << 20);
+    m_server.SetScript([&archive](const HttpRequest& request) {
+        HttpReply reply = HttpReply::ForFile(request, archive);
+        reply.bytesPerSecond = kRate;
+        return reply;
+    });
+    ASSERT_EQ(Add(7, Url(7), "1m"), 0);
+    ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return HighWord(l) >= 2; }));
+    Control(7, OP_PAUSE);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    // Held for as long as the link takes to bring eight seconds of it; the reports meanwhile,
+    // the main window's and a pane's, see the hold.
+    const size_t burstEnd = m_server.BodyBytesSent() + 8 * kRate;
+    ASSERT_TRUE(m_server.WaitForBodyBytes(burstEnd));
+    RecordingSink pane;
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS_TO, pane.Handle().ToParam(), 0);
+    ASSERT_TRUE(pane.WaitFor(WM_GAME_PROGRESS));
+    EXPECT_EQ(LowWord(pane.Messages()[0].lParam), 0u);
+    Control(7, OP_RESUME);
+    ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT, 2));
+
+    // The first figure that holds the burst: what arrived since the figure before the hold, over
+    // the time since then. Kept back for eight seconds, the burst alone would read 256 KB/s.
+    const auto burstPercent = static_cast<unsigned>(burstEnd * 100 / archive.size());
+    std::optional<LPARAM> figure = WaitForProgress(7, [&](LPARAM l) { return HighWord(l) >= burstPercent; });
+    ASSERT_TRUE(figure);
+    EXPECT_GT(LowWord(*figure), 0u);
+    EXPECT_LE(LowWord(*figure), 3 * kRate / 1024) << "KB/s";
+    Control(7, OP_REMOVE);
+}
+
 TEST_F(DownControlThreadTest, ResumedDownloadReportsItsBytesOnDiskWithoutSpeed) {
     StallAfter(0);
     WritePartial(7, kArchive.substr(0, 51200), kFileLastModified, 102400);
     ASSERT_EQ(Add(7, Url(7)), 0);
     ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
     EXPECT_EQ(WaitForProgress(7, [](LPARAM) { return true; }), static_cast<LPARAM>(MakeParam(50, 0)));
+}
+
+// An archive that an earlier run left at 41 percent shows so while its task waits paused, and the
+// download goes on from there. Bytes that would be fetched again show nothing.
+TEST_F(DownControlThreadTest, QueuedPausedShowsWhatIsOnDiskFromTheStart) {
+    const size_t part = BytesForPercent(kArchive.size(), 41);
+    WritePartial(7, kArchive.substr(0, part), kFileLastModified, 102400);
+    m_folder.Write("download/8.zip", kArchive.substr(0, part));              // no marker
+    WritePartial(9, kArchive.substr(0, part), kFileLastModified, part - 1);  // longer than named
+    WritePartial(10, kArchive.substr(0, part), "", 102400);                  // a version without a name
+    for (int id : {7, 8, 9, 10}) ASSERT_EQ(Add(id, Url(id), "1k", 1), 0);
+    RecordingSink pane;
+    m_control->PostThreadMessage(WM_REPORT_PROGRESS_TO, pane.Handle().ToParam(), 0);
+    ASSERT_TRUE(pane.WaitFor(WM_GAME_PROGRESS, 4));
+    std::vector<std::pair<WPARAM, LPARAM>> reports;
+    for (const Message& m : pane.Messages()) reports.emplace_back(m.wParam, m.lParam);
+    EXPECT_EQ(reports, (std::vector<std::pair<WPARAM, LPARAM>>{
+                           {MakeParam(7, 0), static_cast<LPARAM>(MakeParam(41, 0))},
+                           {MakeParam(8, 0), 0},
+                           {MakeParam(9, 0), 0},
+                           {MakeParam(10, 0), 0},
+                       }));
+
+    StallAfter(0);
+    Control(7, OP_RESUME);
+    ASSERT_TRUE(WaitForStatus(7, DL_TRANSFERRING));
+    const std::optional<LPARAM> first = WaitForProgress(7, [](LPARAM) { return true; });
+    ASSERT_TRUE(first);
+    EXPECT_EQ(HighWord(*first), 41u);
+    ASSERT_TRUE(m_server.WaitForRequests(2));
+    EXPECT_EQ(m_server.Requests()[1].Header("Range"), "bytes=" + std::to_string(part) + "-102400");
 }
 
 TEST_F(DownControlThreadTest, FreshDownloadWithNothingReceivedReportsZero) {

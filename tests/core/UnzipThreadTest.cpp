@@ -1,6 +1,7 @@
 // Running and deleting fixture games through the unzip thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -30,6 +31,37 @@ bool WaitFor(const std::function<bool()>& condition) {
     return Eventually::Holds(condition);
 }
 
+// A desktop folder of the test's own, named by a user-dirs.dirs of its own as the desktop keeps it.
+class TestDesktop {
+  public:
+    explicit TestDesktop(bool made = true) {
+        m_config.Write("user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + Folder().string() + "\"\n");
+        if (made) std::filesystem::create_directories(Folder());
+        m_oldConfig = std::getenv("XDG_CONFIG_HOME");
+        setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
+    }
+    ~TestDesktop() { setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1); }
+
+    std::filesystem::path Folder() const { return m_config.Path() / "桌面"; }
+    // The names of what the folder holds, sorted.
+    std::vector<std::string> Launchers() const {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(Folder(), error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string Read(const std::string& name) const { return m_config.Read("桌面/" + name); }
+    void Write(const std::string& name, const std::string& text) const {
+        m_config.Write("桌面/" + name, text);
+    }
+
+  private:
+    TempFolder m_config;
+    std::string m_oldConfig;
+};
+
 class UnzipThreadTest : public ::testing::Test {
   protected:
     UnzipThreadTest() {
@@ -58,6 +90,11 @@ class UnzipThreadTest : public ::testing::Test {
         if (answers.size() <= seen) return -1;
         EXPECT_EQ(answers[seen].wParam, MakeParam(id, message == WM_RUN_GAME ? LA_RUN_RESULT : LA_DELETED));
         return answers[seen].lParam;
+    }
+    void AddGame(int id, const char* name) {
+        GameInfo& game = m_tables.m_gameMap[std::to_string(id)];
+        game.id = std::to_string(id);
+        game.name = TextCodec::Utf8ToGbk(name);
     }
     LPARAM Run(int id) { return Request(WM_RUN_GAME, id); }
     LPARAM Delete(int id) { return Request(WM_DELETE_GAME, id); }
@@ -216,29 +253,55 @@ TEST_F(UnzipThreadTest, EmptyStartValueOpensTheGameFolder) {
 TEST_F(UnzipThreadTest, ShortcutIsMadeOnceWhenTheSettingsAskForIt) {
     FakePrograms fakes;
     fakes.Add("wine");
+    TestDesktop desktop;
     m_tables.m_pSetInfo->shortcut = true;
+    AddGame(7, "星际矿工");
     WriteArchive(7, ZipWriter().Add("index.dat", "[config]\nfile=game.exe\n").Add("game.exe", "MZ"));
     EXPECT_EQ(Run(7), 0x40000);
-    const std::filesystem::path launcher =
-        std::filesystem::path(std::getenv("HOME")) / "Desktop" / "game.desktop";
-    ASSERT_TRUE(std::filesystem::exists(launcher));
-    std::string text = TempFolder().Read(launcher.string());
+    ASSERT_EQ(desktop.Launchers(), std::vector<std::string>{"星际矿工.desktop"});
+    const std::string text = desktop.Read("星际矿工.desktop");
+    EXPECT_NE(text.find("Name=星际矿工\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"" + (fakes.Folder() / "wine").string() + "\" \"" +
                         (Game(7) / "game.exe").string() + "\""),
               std::string::npos);
     EXPECT_NE(text.find("Path=" + Game(7).string() + "\n"), std::string::npos);
 
-    TempFolder().Write(launcher.string(), "edited by the user");
+    // The user's own changes to the game's launcher stay.
+    const std::string edited = "[Desktop Entry]\nName=我的矿工\nPath=" + Game(7).string() + "\n";
+    desktop.Write("星际矿工.desktop", edited);
     EXPECT_EQ(Run(7), 0x40000);
-    EXPECT_EQ(TempFolder().Read(launcher.string()), "edited by the user");
-    std::filesystem::remove(launcher);
+    EXPECT_EQ(desktop.Read("星际矿工.desktop"), edited);
+    EXPECT_EQ(desktop.Launchers(), std::vector<std::string>{"星际矿工.desktop"});
+}
+
+// Every demo game starts "game.html": their launchers are named after the games, and a game
+// whose name another game's launcher has already gets one with its id.
+TEST_F(UnzipThreadTest, LaunchersOfGamesWithOneStartFileAreTheirOwn) {
+    TestDesktop desktop;
+    m_tables.m_pSetInfo->shortcut = true;
+    AddGame(7, "贪吃蛇");
+    AddGame(8, "打地鼠");
+    AddGame(9, "贪吃蛇");
+    for (int id : {7, 8, 9}) {
+        WriteArchive(id, ScriptGame("game.html").Add(UnixEntry("game.html", kScript, 0100755)));
+        EXPECT_EQ(Run(id), 0x40000) << id;
+    }
+    EXPECT_EQ(Run(9), 0x40000);  // again: its launcher is found under its second name
+    EXPECT_EQ(desktop.Launchers(),
+              (std::vector<std::string>{"打地鼠.desktop", "贪吃蛇 (9).desktop", "贪吃蛇.desktop"}));
+    EXPECT_NE(desktop.Read("贪吃蛇.desktop").find("Path=" + Game(7).string() + "\n"), std::string::npos);
+    EXPECT_NE(desktop.Read("打地鼠.desktop").find("Path=" + Game(8).string() + "\n"), std::string::npos);
+    const std::string second = desktop.Read("贪吃蛇 (9).desktop");
+    EXPECT_NE(second.find("Name=贪吃蛇 (9)\n"), std::string::npos);
+    EXPECT_NE(second.find("Path=" + Game(9).string() + "\n"), std::string::npos);
 }
 
 TEST_F(UnzipThreadTest, NoShortcutWithoutTheSetting) {
+    TestDesktop desktop;
+    AddGame(7, "星际矿工");
     WriteArchive(7, ScriptGame());
     EXPECT_EQ(Run(7), 0x40000);
-    EXPECT_FALSE(
-        std::filesystem::exists(std::filesystem::path(std::getenv("HOME")) / "Desktop" / "run.sh.desktop"));
+    EXPECT_TRUE(desktop.Launchers().empty());
 }
 
 TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
@@ -284,6 +347,64 @@ TEST_F(UnzipThreadTest, DeletingARunningGameEndsOnlyItsProcess) {
 }  // namespace
 
 namespace {
+
+// The launcher's name is the game's, made a file name.
+TEST(CreateDesktopShortcut, NamesAreMadeFileNames) {
+    struct NameCase {
+        std::string name;  // UTF-8 here, GBK in the catalogue
+        std::string launcher;
+    };
+    const std::string longName(300, 'x');
+    const NameCase cases[] = {
+        {"星际矿工", "星际矿工.desktop"},
+        {"AC/DC 摇滚", "AC_DC 摇滚.desktop"},
+        {"..隐藏的游戏", "隐藏的游戏.desktop"},
+        {std::string("\x01坏\n名\t字\0!", 14), "坏名字!.desktop"},
+        {"  两边空白  ", "两边空白.desktop"},
+        {"", "7.desktop"},
+        {". .", "7.desktop"},
+        {"/", "_.desktop"},
+        {longName, std::string(200, 'x') + ".desktop"},
+        {"游" + longName, "游" + std::string(197, 'x') + ".desktop"},
+    };
+    TempFolder game;
+    chmod(game.Write("run.sh", kScript).c_str(), 0755);
+    SetInfo settings;
+    settings.shortcut = true;
+    for (const NameCase& c : cases) {
+        TestDesktop desktop;
+        EXPECT_TRUE(CreateDesktopShortcut(settings, game.Path() / "run.sh", game.Path(),
+                                          TextCodec::Utf8ToGbk(c.name), 7));
+        EXPECT_EQ(desktop.Launchers(), std::vector<std::string>{c.launcher}) << c.name;
+    }
+}
+
+// Without a desktop folder, the launcher goes where the desktop expects it, and the folder is made.
+TEST(CreateDesktopShortcut, MissingDesktopFolderIsMade) {
+    TempFolder game;
+    chmod(game.Write("run.sh", kScript).c_str(), 0755);
+    SetInfo settings;
+    settings.shortcut = true;
+    TestDesktop desktop(false);
+    ASSERT_FALSE(std::filesystem::exists(desktop.Folder()));
+    EXPECT_TRUE(CreateDesktopShortcut(settings, game.Path() / "run.sh", game.Path(), "Snake", 7));
+    EXPECT_EQ(desktop.Launchers(), std::vector<std::string>{"Snake.desktop"});
+}
+
+// What has both of a game's names and is not its launcher stays as it is: the game has none.
+TEST(CreateDesktopShortcut, WhatHasTheNamesIsNeverReplaced) {
+    TempFolder game;
+    chmod(game.Write("run.sh", kScript).c_str(), 0755);
+    SetInfo settings;
+    settings.shortcut = true;
+    TestDesktop desktop;
+    desktop.Write("Snake.desktop", "the user's notes");
+    std::filesystem::create_symlink(game.Path() / "run.sh", desktop.Folder() / "Snake (7).desktop");
+    EXPECT_FALSE(CreateDesktopShortcut(settings, game.Path() / "run.sh", game.Path(), "Snake", 7));
+    EXPECT_EQ(desktop.Read("Snake.desktop"), "the user's notes");
+    EXPECT_TRUE(std::filesystem::is_symlink(desktop.Folder() / "Snake (7).desktop"));
+    EXPECT_EQ(desktop.Launchers(), (std::vector<std::string>{"Snake (7).desktop", "Snake.desktop"}));
+}
 
 TEST(UnzipThreadDelete, FolderThatCannotGoToTheTrashIsReportedAndKept) {
     // In the test home, so that the trash of the home is the only one the move may use.

@@ -96,16 +96,55 @@ TEST(Shell, LauncherQuotesItsCommand) {
     TempFolder temp;
     auto game = Executable(temp, "my $game/100% run.sh", "#!/bin/sh\n");
     auto launcher = temp.Path() / "run.desktop";
-    ASSERT_TRUE(Shell::WriteDesktopLauncher(launcher, game, game.parent_path()));
+    ASSERT_TRUE(Shell::WriteDesktopLauncher(launcher, "星际\\矿工\n", game, game.parent_path()));
     std::string text = temp.Read("run.desktop");
+    EXPECT_EQ(text.rfind("[Desktop Entry]\n", 0), 0u);
     EXPECT_NE(text.find("Type=Application\n"), std::string::npos);
-    EXPECT_NE(text.find("Name=100% run\n"), std::string::npos);
+    EXPECT_NE(text.find("Name=星际\\\\矿工\\n\n"), std::string::npos);
     EXPECT_NE(text.find("Exec=\"" + temp.Path().string() + "/my \\\\$game/100%% run.sh\"\n"),
               std::string::npos);
     EXPECT_NE(text.find("Path=" + temp.Path().string() + "/my $game\n"), std::string::npos);
     struct stat info {};
     ASSERT_EQ(stat(launcher.c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IXUSR);
+    EXPECT_TRUE(Shell::LaunchesIn(launcher, game.parent_path()));
+    EXPECT_FALSE(Shell::LaunchesIn(launcher, temp.Path()));
+}
+
+// Whatever has a launcher's name already stays as it is. Only a plain file can be a launcher:
+// not a link (also to a launcher), a pipe (read without waiting for a writer), a folder, or a
+// file too large for one.
+TEST(Shell, LauncherNeverReplacesWhatHasItsName) {
+    TempFolder temp;
+    auto game = Executable(temp, "game/run.sh", "#!/bin/sh\n");
+    const std::filesystem::path folder = game.parent_path();
+    const std::filesystem::path real = temp.Path() / "real.desktop";
+    ASSERT_TRUE(Shell::WriteDesktopLauncher(real, "run", game, folder));
+    ASSERT_TRUE(Shell::LaunchesIn(real, folder));
+
+    const std::filesystem::path user = temp.Write("user.desktop", "[Desktop Entry]\nName=mine\n");
+    const std::filesystem::path link = temp.Path() / "link.desktop";
+    std::filesystem::create_symlink(real, link);
+    const std::filesystem::path pipe = temp.Path() / "pipe.desktop";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::filesystem::path directory = temp.Path() / "folder.desktop";
+    std::filesystem::create_directory(directory);
+    const std::filesystem::path large = temp.Write(
+        "large.desktop", "[Desktop Entry]\nPath=" + folder.string() + "\n" + std::string(1 << 17, '#'));
+
+    for (const std::filesystem::path& taken : {user, link, pipe, directory, large}) {
+        SCOPED_TRACE(taken.filename().string());
+        EXPECT_FALSE(Shell::WriteDesktopLauncher(taken, "run", game, folder));
+        EXPECT_FALSE(Shell::LaunchesIn(taken, folder));
+    }
+    EXPECT_EQ(temp.Read("user.desktop"), "[Desktop Entry]\nName=mine\n");
+    EXPECT_EQ(std::filesystem::read_symlink(link), real);
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
+    // Nothing of the attempts is left beside them.
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.Path())) ++files;
+    EXPECT_EQ(files, 7u);  // game, real, user, link, pipe, folder, large
 }
 
 }  // namespace

@@ -161,6 +161,16 @@ bool ScriptedHttpServer::WaitForRequests(size_t count) const {
     return m_changed.wait_for(guard, std::chrono::seconds(60), [&] { return m_requests.size() >= count; });
 }
 
+bool ScriptedHttpServer::WaitForBodyBytes(size_t count) const {
+    std::unique_lock guard(m_lock);
+    return m_changed.wait_for(guard, std::chrono::seconds(60), [&] { return m_bodyBytesSent >= count; });
+}
+
+size_t ScriptedHttpServer::BodyBytesSent() const {
+    std::lock_guard guard(m_lock);
+    return m_bodyBytesSent;
+}
+
 void ScriptedHttpServer::AcceptLoop() {
     for (;;) {
         pollfd fds[2] = {{m_listenFd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
@@ -217,6 +227,11 @@ void ScriptedHttpServer::Serve(int fd) {
         size_t n = std::min(chunk, limit - sent);
         if (!SendAll(fd, reply.body.data() + sent, n)) return;
         sent += n;
+        {
+            std::lock_guard guard(m_lock);
+            m_bodyBytesSent += n;
+        }
+        m_changed.notify_all();
         if (reply.bytesPerSecond) {
             std::unique_lock guard(m_lock);
             if (m_changed.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stopping; }))

@@ -65,6 +65,11 @@ class ScriptedHttpServer {
     void EndStalls();
     // Waits until the server has received this many requests; false after a long time without.
     bool WaitForRequests(size_t count) const;
+    // Waits until the server has handed this many body bytes to its connections, all answers
+    // together (a client that holds its transfer leaves them in the connection's buffers); false
+    // after a long time without.
+    bool WaitForBodyBytes(size_t count) const;
+    size_t BodyBytesSent() const;
 
   private:
     void AcceptLoop();
@@ -79,6 +84,7 @@ class ScriptedHttpServer {
     bool m_stallsEnded = false;
     Script m_script;
     std::vector<HttpRequest> m_requests;
+    size_t m_bodyBytesSent = 0;
     std::vector<std::thread> m_connections;
     int m_listenFd = -1;
     int m_wakeFd = -1;

@@ -2,6 +2,7 @@
 // unzip thread against the demo content server, driven by clicks on the windows' links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -22,7 +23,10 @@
 #include "TestContentServer.h"
 #include "ZipWriter.h"
 #include "client/core/ContentServer.h"
+#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/HttpParsing.h"
+#include "client/core/HttpText.h"
 #include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
@@ -40,6 +44,7 @@
 #include "client/ui/TopBar.h"
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -377,6 +382,50 @@ TEST_F(ClientRoadsTest, TheDownloadingPanePausesContinuesAndCancels) {
     EXPECT_TRUE(GuiTest::PumpUntil([&] { return window.List()->IsListed(Id(id)); }));
     EXPECT_EQ(ButtonText(window.DetailPanel()->ActionButton()), L"开始下载");
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / Id(id)));
+}
+
+// A download paused in an earlier run shows the part on disk as soon as the client has started,
+// and continues from there.
+TEST_F(ClientRoadsTest, APausedDownloadShowsItsPartOnDiskFromTheStart) {
+    const int id = 4061;
+    AddFixtureGame(id).state = GS_PAUSED;
+    // 41 percent of the archive, beside the marker that names the server's version of it.
+    const std::string file = "download/4/4061.zip";
+    const std::string remote = *Files::ReadWholeFile(TestContentServer::Root() / file);
+    const size_t part = (remote.size() * 41 + 99) / 100;
+    const std::filesystem::path archive = m_folder.Write("download/4061.zip", remote.substr(0, part));
+    const std::string validator = ParseValidator(HttpText().Head(TestContentServer::Url(file + "?probe")));
+    ASSERT_TRUE(WriteVersionMarker(MarkerPath(archive.string()), validator,
+                                   static_cast<std::int64_t>(remote.size())));
+
+    CTavrin_ClientDlg window;
+    OpenOnTheSubClass(window);
+    WhenOpen<CheckDetialDlg> manager([&](CheckDetialDlg& dialog) {
+        const DowningList& rows = dialog.DowningPane().RowList();
+        ASSERT_TRUE(GuiTest::PumpUntil([&] { return rows.Rows().contains(id); }, kDownloadDeadline));
+        EXPECT_TRUE(rows.Rows().at(id).paused);
+        EXPECT_EQ(ShownText(*rows.Rows().at(id).percentText), L"41%");
+        EXPECT_EQ(rows.Rows().at(id).percent, 41);
+        dialog.repaint();
+        Render(dialog, "download_manager_paused_at_start");
+
+        Click(*rows.Rows().at(id).continueButton);
+        ASSERT_TRUE(GuiTest::PumpUntil([&] { return State(id) == GS_DOWNLOADING; }, kDownloadDeadline));
+        int lowest = 100;
+        ASSERT_TRUE(GuiTest::PumpUntil(
+            [&] {
+                lowest = std::min(lowest, rows.Rows().at(id).percent);
+                return rows.Rows().at(id).percent > 41;
+            },
+            kDownloadDeadline));
+        EXPECT_EQ(lowest, 41);
+        Click(*rows.Rows().at(id).stopButton);
+        ASSERT_TRUE(GuiTest::PumpUntil([&] { return !rows.Rows().contains(id); }, kDownloadDeadline));
+        dialog.SetPane(nullptr, 0);
+    });
+    Click(window.Bar()->Text(TopBar::kManagerLink));
+    ASSERT_TRUE(
+        GuiTest::PumpUntil([&] { return manager.Done() && !window.m_pDownloadManager; }, kDownloadDeadline));
 }
 
 // "开始下载" while maxnum downloads run, and for a game larger than the free space: the

@@ -96,6 +96,43 @@ TEST_F(DowningDlgTest, SizeTextWithoutNumberIsZero) {
     EXPECT_FLOAT_EQ(pane->Rows().at(20).sizeMB, 0.0f);
 }
 
+TEST_F(DowningDlgTest, SizesAreReadInTheirOwnUnits) {
+    struct SizeCase {
+        const char* text;
+        float megabytes;
+    };
+    const SizeCase cases[] = {
+        {"10K", 10 / 1024.0f},
+        {"700KB", 700 / 1024.0f},
+        {"512k", 0.5f},
+        {"1.5M", 1.5f},
+        {" 3 mb ", 3.0f},
+        {"2G", 2048.0f},
+        {"0.5g", 512.0f},
+        {"12.5", 12.5f},  // bare: megabytes
+        {"m", 0.0f},
+        {"", 0.0f},
+        {"\xB4\xF3\xD0\xA1", 0.0f},  // "大小": no number
+    };
+    std::vector<DownloadManagerFixture::Game> games;
+    for (int k = 0; k < static_cast<int>(std::size(cases)); ++k)
+        games.push_back({100 + k, L"游戏", GS_DOWNLOADING, cases[k].text, L""});
+    fixture.SetGames(games);
+    for (int k = 0; k < static_cast<int>(std::size(cases)); ++k) {
+        pane->OnGameProgress(MakeParam(100 + k, 0), Progress(1, 0));
+        EXPECT_FLOAT_EQ(pane->Rows().at(100 + k).sizeMB, cases[k].megabytes) << cases[k].text;
+    }
+}
+
+TEST_F(DowningDlgTest, HeaderTotalsGamesOfKilobytesInMegabytes) {
+    fixture.SetGames(
+        {{30, L"小游戏甲", GS_DOWNLOADING, "10K", L""}, {31, L"小游戏乙", GS_PAUSED, "20K", L""}});
+    pane->OnGameProgress(MakeParam(30, 0), Progress(5, 3));
+    pane->OnGameProgress(MakeParam(31, 0), Progress(41, 0));
+    EXPECT_EQ(ClientSkinFixture::ShownText(*pane->RowList().CountText()), L"2");
+    EXPECT_EQ(ClientSkinFixture::ShownText(*pane->RowList().TotalText()), L"0.029MB");  // 30 KB
+}
+
 TEST_F(DowningDlgTest, RowChangesOnlyWhenTheControlThreadHasActed) {
     ReportEveryTask();
     pane->OnRowButton(MakeParam(3, RB_PAUSE), 0);
