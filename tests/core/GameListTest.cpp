@@ -480,10 +480,11 @@ TEST_F(ExitSave, TheRunningSaveWritesOnlyIntoAGameListItCouldRead) {
             continue;
         }
         EXPECT_EQ(temp.Read("DownLog.xml"), log);
-        if (!c.gameList)
+        if (!c.gameList) {
             EXPECT_FALSE(std::filesystem::exists(temp.Path() / "gamelist.xml"));
-        else if (c.gameList != "/")
+        } else if (c.gameList != "/") {
             EXPECT_EQ(temp.Read("gamelist.xml"), *c.gameList);
+        }
     }
 }
 

@@ -290,7 +290,9 @@ TEST_P(SearchTabTest, TheShownTabKeepsItsSearchMarkWhileTheSearchResultIsShown) 
     PostMessage(window.Handle(), row.message, row.wParam, 0);
     GuiTest::Pump();
     EXPECT_EQ(window.List()->IsSearchResult(), row.stillSearch);
-    if (row.stillSearch) EXPECT_EQ(window.List()->GameCount(), 1);
+    if (row.stillSearch) {
+        EXPECT_EQ(window.List()->GameCount(), 1);
+    }
     EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), row.onlineTab);
     EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), row.localTab);
 }
