@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ReadableColor.h"
 #include "platform/NineSlice.h"
 
 namespace {
@@ -26,43 +27,24 @@ MarkupStyle Resolve(const MarkupStyleKeys& global, const MarkupStyleKeys& own) {
     return style;
 }
 
-double Luminance(QRgb color) {
-    auto linear = [](int channel) {
-        const double value = channel / 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(color)) + 0.7152 * linear(qGreen(color)) + 0.0722 * linear(qBlue(color));
-}
+// A label is judged against the opaque parts of its face; what shows through the rest is the
+// window's, which the layout does not know.
+constexpr int kOpaqueAlpha = 128;
 
-double Contrast(QRgb a, QRgb b) {
-    const double first = Luminance(a);
-    const double second = Luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-QRgb Mix(QRgb from, QRgb to, double share) {
-    auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
-    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
-                channel(qBlue(from), qBlue(to)));
-}
-
-// The mean colour of the pixels of the part that show, weighed by how much they show.
-std::optional<QRgb> MeanColor(const QImage& picture, const QRect& part) {
-    const QImage pixels = picture.copy(part).convertToFormat(QImage::Format_ARGB32);
-    double red = 0, green = 0, blue = 0, weight = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const double alpha = qAlpha(line[x]) / 255.0;
-            red += qRed(line[x]) * alpha;
-            green += qGreen(line[x]) * alpha;
-            blue += qBlue(line[x]) * alpha;
-            weight += alpha;
+// The darkest and the lightest opaque pixel of the part of a drawn face.
+std::optional<std::pair<QRgb, QRgb>> Backdrop(const QImage& drawn, const QRect& part) {
+    std::optional<std::pair<QRgb, QRgb>> range;
+    const QRect inside = part & drawn.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            if (qAlpha(pixel) < kOpaqueAlpha) continue;
+            if (!range) range.emplace(pixel, pixel);
+            if (ReadableColor::Luminance(pixel) < ReadableColor::Luminance(range->first)) range->first = pixel;
+            if (ReadableColor::Luminance(pixel) > ReadableColor::Luminance(range->second)) range->second = pixel;
         }
     }
-    if (weight < 1.0) return std::nullopt;
-    return qRgb(static_cast<int>(red / weight), static_cast<int>(green / weight),
-                static_cast<int>(blue / weight));
+    return range;
 }
 
 QString Ucs4(std::wstring_view text) {
@@ -224,35 +206,52 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             m_paintBounds |= metrics.boundingRect(item.text).translated(item.rect.left(),
                                                                         item.rect.top() + metrics.ascent());
         else
-            m_paintBounds |= metrics.boundingRect(item.rect, Qt::AlignCenter | Qt::TextSingleLine, item.text);
+            m_paintBounds |= metrics.boundingRect(item.rect, kLabelFlags, item.text);
     }
 }
 
 void MarkupLayout::SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSource& pictures) {
+    const QRect target(QPoint(0, 0), box.rect.size());
+    const QFontMetrics metrics(MarkupFonts::FontFor(box.style));
     for (int f = 0; f < kFaceCount; ++f) {
         const LinkFace face = static_cast<LinkFace>(f);
         box.labelColors[f] = box.style.color;
         box.hoverColors[f] = box.hoverColor;
         const QImage* picture = pictures.PictureOf(PictureIdFor(box.picture, face));
-        if (!picture) continue;
-        QRect source = FaceRect(*picture, box.picture);
-        if (box.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * f);
-        if (const std::optional<QRgb> mean = MeanColor(*picture, source)) {
-            box.labelColors[f] = ReadableOn(box.style.color, *mean);
-            if (box.hoverColor) box.hoverColors[f] = ReadableOn(*box.hoverColor, *mean);
+        if (!picture || box.text.isEmpty() || target.isEmpty()) continue;
+        QImage drawn(target.size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        DrawFace(painter, *picture, box, target, face);
+        painter.end();
+        const QRect ink = metrics.boundingRect(LabelRect(target, face), kLabelFlags, box.text);
+        if (const auto behind = Backdrop(drawn, ink)) {
+            box.labelColors[f] = ReadableColor::On(box.style.color, behind->first, behind->second);
+            if (box.hoverColor) box.hoverColors[f] = ReadableColor::On(*box.hoverColor, behind->first, behind->second);
         }
     }
 }
 
-QRgb MarkupLayout::ReadableOn(QRgb wanted, QRgb face) {
-    if (Contrast(wanted, face) >= kLabelContrast) return wanted;
-    const QRgb extreme = Luminance(wanted) >= Luminance(face) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    constexpr int kSteps = 20;
-    for (int step = 1; step < kSteps; ++step) {
-        const QRgb mixed = Mix(wanted, extreme, static_cast<double>(step) / kSteps);
-        if (Contrast(mixed, face) >= kLabelContrast) return mixed;
+QRect MarkupLayout::LabelRect(const QRect& target, LinkFace face) {
+    // A pressed button's label sinks by a pixel with its face.
+    return face == LinkFace::Pressed ? target.translated(0, 1) : target;
+}
+
+void MarkupLayout::DrawFace(QPainter& painter, const QImage& picture, const MarkupLayoutItem& item,
+                            const QRect& target, LinkFace face) {
+    QRect source = FaceRect(picture, item.picture);
+    if (item.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * static_cast<int>(face));
+    if (source.size() == target.size()) {
+        painter.drawImage(target.topLeft(), picture, source);
+    } else if (item.button) {
+        NineSlice::Draw(painter, picture, source, target,
+                        QMargins(kButtonCorner, kButtonCorner, kButtonCorner, kButtonCorner));
+    } else {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, picture, source);
+        painter.restore();
     }
-    return extreme;
 }
 
 bool MarkupLayout::HitsLink(const QPoint& point) const {
@@ -294,20 +293,8 @@ void MarkupLayout::Paint(QPainter& painter, const QPoint& origin, LinkFace face,
 void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin,
                                 LinkFace face, const MarkupPictureSource& pictures) const {
     const QRect target = item.rect.translated(origin);
-    if (const QImage* picture = pictures.PictureOf(PictureIdFor(item.picture, face))) {
-        QRect source = FaceRect(*picture, item.picture);
-        if (item.picture.kind == MarkupPicture::Kind::Faces)
-            source.moveLeft(source.width() * static_cast<int>(face));
-        if (source.size() == target.size()) {
-            painter.drawImage(target.topLeft(), *picture, source);
-        } else if (item.button) {
-            NineSlice::Draw(painter, *picture, source, target,
-                            QMargins(kButtonCorner, kButtonCorner, kButtonCorner, kButtonCorner));
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(target, *picture, source);
-        }
-    }
+    if (const QImage* picture = pictures.PictureOf(PictureIdFor(item.picture, face)))
+        DrawFace(painter, *picture, item, target, face);
     if (!item.text.isEmpty()) {
         const int f = static_cast<int>(face);
         QRgb color = item.button ? item.labelColors[f] : item.style.color;
@@ -318,9 +305,7 @@ void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item,
             color = *hover;
         painter.setFont(MarkupFonts::FontFor(item.style));
         painter.setPen(QColor(color));
-        // A pressed button's label sinks by a pixel with its face.
-        const QRect label = face == LinkFace::Pressed ? target.translated(0, 1) : target;
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, item.text);
+        painter.drawText(LabelRect(target, face), kLabelFlags, item.text);
     }
 }
 
