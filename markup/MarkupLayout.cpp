@@ -15,6 +15,8 @@ namespace {
 
 // Buttons stretch from their faces with corners of this size kept whole.
 constexpr int kButtonCorner = 5;
+// The room a label keeps from each side of a button that takes its width from the label.
+constexpr int kLabelPadding = 6;
 
 MarkupStyle Resolve(const MarkupStyleKeys& global, const MarkupStyleKeys& own) {
     MarkupStyleKeys keys = global;
@@ -143,8 +145,11 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             if (const QImage* picture = pictures.PictureOf(PictureIdFor(span.picture, LinkFace::Normal)))
                 size = FaceRect(*picture, span.picture).size();
             const int faceHeight = size.height();
-            if (box.button && size.isEmpty())
-                size = QSize(metrics.horizontalAdvance(box.text) + 12, metrics.height() + 6);
+            if (box.button && size.isEmpty()) size.setHeight(metrics.height() + 6);
+            // Without a width of its own a button is as wide as its face, or as its label with
+            // room on both sides when that is wider.
+            if (box.button && (!box.text.isEmpty() || size.width() == 0))
+                size.setWidth(std::max(size.width(), metrics.horizontalAdvance(box.text) + 2 * kLabelPadding));
             if (span.buttonWidth) size.setWidth(*span.buttonWidth);
             if (span.buttonHeight) size.setHeight(*span.buttonHeight);
             box.rect = QRect(QPoint(0, 0), size.expandedTo(QSize(0, 0)));

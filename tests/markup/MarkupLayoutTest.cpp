@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -203,6 +204,18 @@ TEST_F(MarkupLayoutTest, ALabelReadsOnThePartOfTheFaceItIsDrawnOn) {
     ASSERT_EQ(button.Items().size(), 1u);
     const QRgb label = button.Items()[0].labelColors[static_cast<int>(LinkFace::Normal)];
     EXPECT_GE(ReadableColor::Contrast(label, pale.rgb()), ReadableColor::kContrast);
+}
+
+// A button without a width of its own holds its label with room on both sides.
+TEST_F(MarkupLayoutTest, AButtonWithoutAWidthIsWideEnoughForItsLabel) {
+    MarkupImage* faces = pictures.Faces({50, 23}, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
+    const MarkupLayout wide = Lay(WithId(L"/font_height=12//a,p5=%d,btn_height=20,btn_text='删除已选'/", faces));
+    const QFont font = MarkupFonts::FontFor(wide.Items()[0].style);
+    EXPECT_GE(wide.Bounds().width(), QFontMetrics(font).horizontalAdvance(QStringLiteral("删除已选")) + 8);
+    const MarkupLayout narrow = Lay(WithId(L"/font_height=12//a,p5=%d,btn_text='前页'/", faces));
+    EXPECT_EQ(narrow.Bounds().width(), 50);
+    const MarkupLayout given = Lay(WithId(L"/font_height=12//a,p5=%d,btn_width=40,btn_text='删除已选'/", faces));
+    EXPECT_EQ(given.Bounds().width(), 40);
 }
 
 // A colour that cannot reach the contrast the way it leans goes the other way; over a
