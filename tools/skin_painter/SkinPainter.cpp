@@ -108,6 +108,26 @@ void Emblem(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
+struct ButtonLook {
+    QColor top, bottom, border;
+};
+
+void DrawButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, bool highlight, double radius) {
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(look.border, 1));
+    painter.setBrush(Vertical(box, look.top, look.bottom));
+    painter.drawRoundedRect(box, radius, radius);
+    if (highlight) {
+        painter.setPen(QPen(Alpha(kWhite, 45), 1));
+        painter.drawLine(QPointF(box.left() + radius, box.top() + 1),
+                         QPointF(box.right() - radius, box.top() + 1));
+    }
+}
+
+// A lit face is light under a dark label. Every face keeps the part behind its label either
+// dark enough for a white label or light enough for a black one to read at 7:1.
+const ButtonLook kLit{QColor(0x8f, 0xe0, 0xf8), QColor(0x3b, 0xb8, 0xe2), QColor(0xc4, 0xf0, 0xfd)};
+
 }  // namespace
 
 QImage SkinPainter::Faces(QSize face, const FacePainter& paint) {
@@ -125,25 +145,24 @@ QImage SkinPainter::Faces(QSize face, const FacePainter& paint) {
 }
 
 void SkinPainter::ButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
-    struct Look {
-        QColor top, bottom, border;
-    };
-    static const Look looks[] = {
+    // Under the mouse the face lights its border and lifts a little, staying dark.
+    static const ButtonLook looks[] = {
         {QColor(0x1d, 0x52, 0x7f), QColor(0x0b, 0x2b, 0x4b), QColor(0x3a, 0x76, 0xa2)},
-        {QColor(0x2a, 0x75, 0xac), QColor(0x12, 0x4a, 0x7a), QColor(0x62, 0xb6, 0xe2)},
+        {QColor(0x1f, 0x5d, 0x8c), QColor(0x10, 0x3f, 0x68), QColor(0x62, 0xb6, 0xe2)},
         {QColor(0x08, 0x24, 0x3e), QColor(0x15, 0x48, 0x73), QColor(0x2b, 0x62, 0x8c)},
-        {QColor(0x0d, 0xa6, 0xd6), QColor(0x05, 0x72, 0x9f), QColor(0x7a, 0xd6, 0xf5)},
+        kLit,
     };
-    const Look& look = looks[static_cast<int>(face)];
-    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(look.border, 1));
-    painter.setBrush(Vertical(box, look.top, look.bottom));
-    painter.drawRoundedRect(box, radius, radius);
-    if (face != Face::Pressed) {
-        painter.setPen(QPen(Alpha(kWhite, 45), 1));
-        painter.drawLine(QPointF(box.left() + radius, box.top() + 1),
-                         QPointF(box.right() - radius, box.top() + 1));
-    }
+    DrawButton(painter, rect, looks[static_cast<int>(face)], face != Face::Pressed, radius);
+}
+
+void SkinPainter::LitButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
+    static const ButtonLook looks[] = {
+        kLit,
+        {QColor(0xb5, 0xec, 0xfb), QColor(0x62, 0xcb, 0xee), kWhite},
+        {QColor(0x3b, 0xb8, 0xe2), QColor(0x8f, 0xe0, 0xf8), QColor(0x8f, 0xe0, 0xf8)},
+        kLit,
+    };
+    DrawButton(painter, rect, looks[static_cast<int>(face)], face != Face::Pressed, radius);
 }
 
 void SkinPainter::PaleButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
@@ -596,9 +615,7 @@ std::map<int, QImage> SkinPainter::Pictures() const {
         if (lit) p.fillRect(QRectF(box.left() + 1, box.top() + 4, 3, box.height() - 8), kWhite);
     });
     // 60 wide: the list pane puts it 65 pixels from its right edge.
-    pictures[333] = Faces({60, 20}, [](QPainter& p, const QRect& r, Face f) {
-        ButtonFace(p, r, f == Face::Rest ? Face::Chosen : f, 4);
-    });
+    pictures[333] = Faces({60, 20}, [](QPainter& p, const QRect& r, Face f) { LitButtonFace(p, r, f, 4); });
     return pictures;
 }
 
