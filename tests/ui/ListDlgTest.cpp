@@ -255,4 +255,24 @@ TEST_F(ListDlgTest, PageBarAndHeaderLabelsReadAtSevenToOneAtRestAndUnderTheMouse
     }
 }
 
+// A ticked caption keeps its own colour, and reads on the pane at the top row, with the cell's
+// frame at rest and lit under the mouse.
+TEST_F(ListDlgTest, TickedCaptionsStandOutAndReadAtSevenToOne) {
+    AddGames(6);
+    pane.show();
+    pane.ShowList(2, 3, false, LIST_SORT_ID, false);
+    const QRect untickedText(2 + 25, 28 + 103, 105, 16);           // cell 0, after its check box
+    const QRect tickedText(2 + 146 + 25, 28 + 103, 105, 16);  // cell 1
+    Tick(1);
+    for (const bool frameLit : {false, true}) {
+        GuiTest::Move(pane, frameLit ? QPoint(2 + 146 + 4, 28 + 60) : QPoint(140, 10));
+        GuiTest::Pump();
+        const QImage shown = pane.grab().toImage();
+        EXPECT_GE(DrawnText::TextContrast(shown, tickedText), 7.0) << (frameLit ? "lit frame" : "frame at rest");
+        if (frameLit) ClientSkinFixture::Render(pane, "list_pane_ticked_lit_frame");
+    }
+    const QImage shown = pane.grab().toImage();
+    EXPECT_GT(DrawnText::TextContrast(shown, tickedText), DrawnText::TextContrast(shown, untickedText));
+}
+
 }  // namespace
