@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "MarkupLineBreak.h"
 #include "ReadableColor.h"
 #include "platform/NineSlice.h"
 
@@ -95,8 +96,7 @@ class LineBuilder {
     size_t m_lineStart = 0;
 };
 
-// How many leading characters of the text fit into the room; a break inside a word of
-// Latin letters moves back to the last space when there is one.
+// How many leading characters of the text fit into the room.
 size_t FittingLength(const QFontMetrics& metrics, std::wstring_view text, int room) {
     int width = 0;
     size_t fit = 0;
@@ -105,12 +105,6 @@ size_t FittingLength(const QFontMetrics& metrics, std::wstring_view text, int ro
         if (width + advance > room) break;
         width += advance;
         ++fit;
-    }
-    if (fit == text.size() || fit == 0) return fit;
-    auto isWordChar = [](wchar_t c) { return c < 0x2e80 && c != L' '; };
-    if (isWordChar(text[fit]) && isWordChar(text[fit - 1])) {
-        const size_t space = text.substr(0, fit).rfind(L' ');
-        if (space != std::wstring_view::npos && space > 0) return space + 1;
     }
     return fit;
 }
@@ -181,7 +175,8 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
                     }
                     piece = {};
                 } else {
-                    size_t fit = FittingLength(metrics, piece, lines.Room());
+                    size_t fit = MarkupLineBreak::FirstLineLength(
+                        piece, FittingLength(metrics, piece, lines.Room()), !lines.LineEmpty());
                     if (fit == 0 && !lines.LineEmpty()) {
                         lines.NewLine(metrics.height());
                         continue;

@@ -22,6 +22,7 @@ public:
     void OnBoxButton(MarkupText* text, int parameter);
     // Ends every open box as if cancelled, so a quit never waits for an answer.
     static void EndAll();
+    const MarkupText& MessageText() const { return *m_pMessageText; }
 
     void accept() override;
     void reject() override;

@@ -94,14 +94,20 @@ TEST_F(MarkupLayoutTest, CheckBoxAndCaptionAreOneLinkCentredOnOneLine) {
     EXPECT_EQ(layout.Items()[0].rect.center().y(), layout.Items()[1].rect.center().y());
 }
 
+// A point that no longer fits hangs past the width rather than start a line alone; all else
+// stays within it.
 TEST_F(MarkupLayoutTest, TextWrapsAtTheLineWidth) {
     const MarkupLayout layout =
         Lay(L"/c=ffffff,font,font_face=宋体,font_height=12,line_width=130/"
             L"下载的文件已损坏，是否重新下载这个游戏？请确认");
     ASSERT_GE(layout.Items().size(), 2u);
-    for (const MarkupLayoutItem& item : layout.Items()) EXPECT_LE(item.rect.right(), 129);
+    for (const MarkupLayoutItem& item : layout.Items()) {
+        const QFontMetrics metrics(MarkupFonts::FontFor(item.style));
+        const bool hangs = item.text.endsWith(QChar(u'？')) || item.text.endsWith(QChar(u'，'));
+        EXPECT_LE(item.rect.right() - (hangs ? metrics.horizontalAdvance(item.text.back()) : 0), 129);
+        EXPECT_FALSE(item.text.startsWith(QChar(u'？')) || item.text.startsWith(QChar(u'，')));
+    }
     EXPECT_LT(layout.Items()[0].rect.bottom(), layout.Items()[1].rect.top());
-    EXPECT_LE(layout.Bounds().width(), 130);
 }
 
 TEST_F(MarkupLayoutTest, LatinWordsBreakAtSpacesAndLineBreaksStartNewLines) {

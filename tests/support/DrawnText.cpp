@@ -68,18 +68,25 @@ double TextContrast(const QImage& render, const QRect& area) {
     return cores[cores.size() / 2];
 }
 
-std::optional<Rows> InkRows(const QImage& render, const QRect& area) {
+std::vector<Rows> InkBands(const QImage& render, const QRect& area) {
     const ContrastMap map(render, area);
-    std::optional<Rows> rows;
+    std::vector<Rows> bands;
+    bool inBand = false;
     for (int y = 0; y < map.Height(); ++y) {
         bool ink = false;
         for (int x = 0; x < map.Width() && !ink; ++x) ink = map.At(x, y) >= kInkContrast;
-        if (!ink) continue;
         const int row = map.Top() + y;
-        if (!rows) rows = Rows{row, row};
-        rows->last = row;
+        if (ink && !inBand) bands.push_back(Rows{row, row});
+        if (ink) bands.back().last = row;
+        inBand = ink;
     }
-    return rows;
+    return bands;
+}
+
+std::optional<Rows> InkRows(const QImage& render, const QRect& area) {
+    const std::vector<Rows> bands = InkBands(render, area);
+    if (bands.empty()) return std::nullopt;
+    return Rows{bands.front().first, bands.back().last};
 }
 
 }  // namespace DrawnText

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QRect>
@@ -24,5 +25,7 @@ struct Rows {
     double Centre() const { return (first + last) / 2.0; }
 };
 std::optional<Rows> InkRows(const QImage& render, const QRect& area);
+// The runs of rows holding ink, top to bottom, as a line of text stands in one.
+std::vector<Rows> InkBands(const QImage& render, const QRect& area);
 
 }  // namespace DrawnText
