@@ -57,6 +57,19 @@ TEST_P(DialogTitleStripTest, TitleAndCloseCrossShareTheMiddleOfTheTitleStrip) {
     ClientSkinFixture::Render(*dialog, std::string("title_strip_close_hover_") + GetParam().name);
 }
 
+// The tab names stand in white on the tab column, on the chosen tab's face as on the others.
+TEST_P(DialogTitleStripTest, TabNamesReadAtSevenToOne) {
+    std::unique_ptr<QDialog> dialog = GetParam().make(mainWindow.Handle());
+    dialog->show();
+    GuiTest::Pump();
+    const QImage shown = dialog->grab().toImage();
+    for (int tab = 0; tab < 3; ++tab) {
+        // Tab faces at (5, 25 + 30 * tab), names drawn 15 to the right and 10 down.
+        const QRect name(14, 25 + 30 * tab + 5, 90, 20);
+        EXPECT_GE(DrawnText::TextContrast(shown, name), 7.0) << "tab " << tab + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DialogFrame, DialogTitleStripTest, ::testing::ValuesIn(kDialogs),
                          [](const ::testing::TestParamInfo<FramedDialog>& row) { return std::string(row.param.name); });
 
