@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QImage>
@@ -37,14 +37,23 @@ constexpr int kOpaqueAlpha = 128;
 // The darkest and the lightest opaque pixel of the part of a drawn face.
 std::optional<std::pair<QRgb, QRgb>> Backdrop(const QImage& drawn, const QRect& part) {
     std::optional<std::pair<QRgb, QRgb>> range;
+    double darkest = 2.0;
+    double lightest = -1.0;
     const QRect inside = part & drawn.rect();
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
             const QRgb pixel = drawn.pixel(x, y);
             if (qAlpha(pixel) < kOpaqueAlpha) continue;
             if (!range) range.emplace(pixel, pixel);
-            if (ReadableColor::Luminance(pixel) < ReadableColor::Luminance(range->first)) range->first = pixel;
-            if (ReadableColor::Luminance(pixel) > ReadableColor::Luminance(range->second)) range->second = pixel;
+            const double luminance = ReadableColor::Luminance(pixel);
+            if (luminance < darkest) {
+                darkest = luminance;
+                range->first = pixel;
+            }
+            if (luminance > lightest) {
+                lightest = luminance;
+                range->second = pixel;
+            }
         }
     }
     return range;
