@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "DrawnText.h"
 #include "GuiTest.h"
 #include "MarkupFixture.h"
 #include "markup/MarkupLayout.h"
@@ -108,6 +109,20 @@ TEST_F(MarkupLayoutTest, TextWrapsAtTheLineWidth) {
         EXPECT_FALSE(item.text.startsWith(QChar(u'？')) || item.text.startsWith(QChar(u'，')));
     }
     EXPECT_LT(layout.Items()[0].rect.bottom(), layout.Items()[1].rect.top());
+}
+
+// From 12 pixels on, text is drawn in whole strokes of its own colour, not faded by smoothing.
+TEST_F(MarkupLayoutTest, TextOfTwelvePixelsAndMoreIsDrawnInItsOwnColour) {
+    for (const int height : {12, 13, 15}) {
+        const MarkupLayout layout =
+            Lay(MarkupFormat::Format(L"/c=ffffff,font,font_face=宋体,font_height=%d/下载已选 Orbelle(1)", {height}));
+        QImage canvas(200, 30, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        layout.Paint(painter, QPoint(4, 4), LinkFace::Normal, library);
+        painter.end();
+        EXPECT_GE(DrawnText::TextContrast(canvas, canvas.rect()), 20.0) << height;
+    }
 }
 
 TEST_F(MarkupLayoutTest, LatinWordsBreakAtSpacesAndLineBreaksStartNewLines) {
