@@ -152,7 +152,8 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             // Without a width of its own a button is as wide as its face, or as its label with
             // room on both sides when that is wider.
             if (box.button && (!box.text.isEmpty() || size.width() == 0))
-                size.setWidth(std::max(size.width(), metrics.horizontalAdvance(box.text) + 2 * kLabelPadding));
+                size.setWidth(
+                    std::max(size.width(), metrics.horizontalAdvance(box.text) + 2 * kLabelPadding));
             if (span.buttonWidth) size.setWidth(*span.buttonWidth);
             if (span.buttonHeight) size.setHeight(*span.buttonHeight);
             box.rect = QRect(QPoint(0, 0), size.expandedTo(QSize(0, 0)));
@@ -236,7 +237,8 @@ void MarkupLayout::SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSourc
         const QRect ink = metrics.boundingRect(LabelRect(target, face), kLabelFlags, box.text);
         if (const auto behind = Backdrop(drawn, ink)) {
             box.labelColors[f] = ReadableColor::On(box.style.color, behind->first, behind->second);
-            if (box.hoverColor) box.hoverColors[f] = ReadableColor::On(*box.hoverColor, behind->first, behind->second);
+            if (box.hoverColor)
+                box.hoverColors[f] = ReadableColor::On(*box.hoverColor, behind->first, behind->second);
         }
     }
 }
@@ -249,7 +251,8 @@ QRect MarkupLayout::LabelRect(const QRect& target, LinkFace face) {
 void MarkupLayout::DrawFace(QPainter& painter, const QImage& picture, const MarkupLayoutItem& item,
                             const QRect& target, LinkFace face) {
     QRect source = FaceRect(picture, item.picture);
-    if (item.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * static_cast<int>(face));
+    if (item.picture.kind == MarkupPicture::Kind::Faces)
+        source.moveLeft(source.width() * static_cast<int>(face));
     if (source.size() == target.size()) {
         painter.drawImage(target.topLeft(), picture, source);
     } else if (item.button) {

@@ -10,14 +10,22 @@ constexpr std::wstring_view kWordSeparators = L"/-.@_\\";
 // Han characters and the marks of Chinese text start at the CJK radicals.
 constexpr wchar_t kFirstCjk = 0x2e80;
 
-bool IsIn(std::wstring_view set, wchar_t c) { return set.find(c) != std::wstring_view::npos; }
+bool IsIn(std::wstring_view set, wchar_t c) {
+    return set.find(c) != std::wstring_view::npos;
+}
 
-bool NoLineStart(wchar_t c) { return IsIn(kPoints, c) || IsIn(kClosing, c); }
+bool NoLineStart(wchar_t c) {
+    return IsIn(kPoints, c) || IsIn(kClosing, c);
+}
 
-bool NoLineEnd(wchar_t c) { return IsIn(kOpening, c); }
+bool NoLineEnd(wchar_t c) {
+    return IsIn(kOpening, c);
+}
 
 // A letter or digit of a Latin word or number.
-bool IsWordChar(wchar_t c) { return c < kFirstCjk && c != L' ' && !NoLineStart(c) && !NoLineEnd(c); }
+bool IsWordChar(wchar_t c) {
+    return c < kFirstCjk && c != L' ' && !NoLineStart(c) && !NoLineEnd(c);
+}
 
 // Whether a line may end before text[at].
 bool BreakAllowed(std::wstring_view text, size_t at) {
@@ -27,7 +35,8 @@ bool BreakAllowed(std::wstring_view text, size_t at) {
     if (NoLineStart(after) || NoLineEnd(before)) return false;
     if (IsWordChar(before) && IsWordChar(after)) return false;
     // "3.5", "1,000", "a.b": a point between a word's characters belongs to the word.
-    if (IsIn(kPoints, before) && before < kFirstCjk && IsWordChar(after) && at >= 2 && IsWordChar(text[at - 2]))
+    if (IsIn(kPoints, before) && before < kFirstCjk && IsWordChar(after) && at >= 2 &&
+        IsWordChar(text[at - 2]))
         return false;
     return true;
 }

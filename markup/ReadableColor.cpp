@@ -36,7 +36,7 @@ QRgb ReadableColor::On(QRgb wanted, QRgb darkest, QRgb lightest) {
     // Lighter than the backdrop a colour must stand out from its lightest part, darker
     // from its darkest.
     auto contrast = [&](QRgb color) {
-        return Luminance(color) > Luminance(lightest) ? Contrast(color, lightest)
+        return Luminance(color) > Luminance(lightest)  ? Contrast(color, lightest)
                : Luminance(color) < Luminance(darkest) ? Contrast(color, darkest)
                                                        : 1.0;
     };

@@ -64,7 +64,8 @@ void MsgBox::OnInitDialog() {
                               MarkupText::Escape(m_text));
     const SkinTextStyle& button = skin.boxButtonStyle;
     const int picture = SkinValues::ImageId(skin.buttonImage);
-    m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture, SkinValues::Label(kOkLabel));
+    m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
+                              SkinValues::Label(kOkLabel));
     m_pSecondButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
                                SkinValues::Label(kQuitLabel));
     m_pCloseLink->SetMarkup(kCloseMarkup, SkinValues::ImageId(skin.closeButtonImage));

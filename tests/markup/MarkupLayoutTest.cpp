@@ -114,8 +114,8 @@ TEST_F(MarkupLayoutTest, TextWrapsAtTheLineWidth) {
 // From 12 pixels on, text is drawn in whole strokes of its own colour, not faded by smoothing.
 TEST_F(MarkupLayoutTest, TextOfTwelvePixelsAndMoreIsDrawnInItsOwnColour) {
     for (const int height : {12, 13, 15}) {
-        const MarkupLayout layout =
-            Lay(MarkupFormat::Format(L"/c=ffffff,font,font_face=宋体,font_height=%d/下载已选 Orbelle(1)", {height}));
+        const MarkupLayout layout = Lay(MarkupFormat::Format(
+            L"/c=ffffff,font,font_face=宋体,font_height=%d/下载已选 Orbelle(1)", {height}));
         QImage canvas(200, 30, QImage::Format_RGB32);
         canvas.fill(Qt::black);
         QPainter painter(&canvas);
@@ -220,8 +220,8 @@ TEST_F(MarkupLayoutTest, ALabelReadsOnThePartOfTheFaceItIsDrawnOn) {
     for (int face = 0; face < 4; ++face) painter.fillRect(QRect(face * 50 + 8, 4, 34, 15), pale);
     painter.end();
     MarkupImage* faces = pictures.FromImage(strip);
-    const MarkupLayout button =
-        Lay(WithId(L"/global,c=ffffff,font_height=12//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/", faces));
+    const MarkupLayout button = Lay(WithId(
+        L"/global,c=ffffff,font_height=12//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/", faces));
     ASSERT_EQ(button.Items().size(), 1u);
     const QRgb label = button.Items()[0].labelColors[static_cast<int>(LinkFace::Normal)];
     EXPECT_GE(ReadableColor::Contrast(label, pale.rgb()), ReadableColor::kContrast);
@@ -230,12 +230,14 @@ TEST_F(MarkupLayoutTest, ALabelReadsOnThePartOfTheFaceItIsDrawnOn) {
 // A button without a width of its own holds its label with room on both sides.
 TEST_F(MarkupLayoutTest, AButtonWithoutAWidthIsWideEnoughForItsLabel) {
     MarkupImage* faces = pictures.Faces({50, 23}, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
-    const MarkupLayout wide = Lay(WithId(L"/font_height=12//a,p5=%d,btn_height=20,btn_text='删除已选'/", faces));
+    const MarkupLayout wide =
+        Lay(WithId(L"/font_height=12//a,p5=%d,btn_height=20,btn_text='删除已选'/", faces));
     const QFont font = MarkupFonts::FontFor(wide.Items()[0].style);
     EXPECT_GE(wide.Bounds().width(), QFontMetrics(font).horizontalAdvance(QStringLiteral("删除已选")) + 8);
     const MarkupLayout narrow = Lay(WithId(L"/font_height=12//a,p5=%d,btn_text='前页'/", faces));
     EXPECT_EQ(narrow.Bounds().width(), 50);
-    const MarkupLayout given = Lay(WithId(L"/font_height=12//a,p5=%d,btn_width=40,btn_text='删除已选'/", faces));
+    const MarkupLayout given =
+        Lay(WithId(L"/font_height=12//a,p5=%d,btn_width=40,btn_text='删除已选'/", faces));
     EXPECT_EQ(given.Bounds().width(), 40);
 }
 

@@ -12,7 +12,9 @@ struct BreakCase {
     size_t firstLine;
 };
 
-void PrintTo(const BreakCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BreakCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const BreakCase kCases[] = {
     {"PointThatDoesNotFitHangs", L"无法添加开机自动启动！", 10, false, 11},
@@ -38,6 +40,8 @@ TEST_P(MarkupLineBreakTest, FirstLineEndsWhereTheRulesAllow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MarkupLineBreak, MarkupLineBreakTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<BreakCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<BreakCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

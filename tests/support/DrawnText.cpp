@@ -14,7 +14,8 @@ constexpr double kInkContrast = 1.5;
 
 QRgb Between(QRgb from, QRgb to, double share) {
     auto channel = [share](int a, int b) { return static_cast<int>(a + (b - a) * share + 0.5); };
-    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)), channel(qBlue(from), qBlue(to)));
+    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
+                channel(qBlue(from), qBlue(to)));
 }
 
 // Each pixel's contrast with its row's background, over the area.
@@ -25,7 +26,8 @@ class ContrastMap {
         const QImage pixels = render.convertToFormat(QImage::Format_RGB32);
         const int last = m_area.width() - 1;
         for (int y = 0; y < m_area.height(); ++y) {
-            const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(m_area.top() + y)) + m_area.left();
+            const QRgb* row =
+                reinterpret_cast<const QRgb*>(pixels.constScanLine(m_area.top() + y)) + m_area.left();
             for (int x = 0; x <= last; ++x) {
                 const double share = last > 0 ? static_cast<double>(x) / last : 0.0;
                 m_values[Index(x, y)] = ReadableColor::Contrast(row[x], Between(row[0], row[last], share));

@@ -21,7 +21,9 @@ struct FramedDialog {
     std::function<std::unique_ptr<QDialog>(WindowHandle mainWindow)> make;
 };
 
-void PrintTo(const FramedDialog& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const FramedDialog& row, std::ostream* out) {
+    *out << row.name;
+}
 
 const FramedDialog kDialogs[] = {
     {"DownloadManager", [](WindowHandle main) { return std::make_unique<CheckDetialDlg>(main); }},
@@ -71,6 +73,8 @@ TEST_P(DialogTitleStripTest, TabNamesReadAtSevenToOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DialogFrame, DialogTitleStripTest, ::testing::ValuesIn(kDialogs),
-                         [](const ::testing::TestParamInfo<FramedDialog>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<FramedDialog>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

@@ -249,8 +249,9 @@ TEST_F(ListDlgTest, PageBarAndHeaderLabelsReadAtSevenToOneAtRestAndUnderTheMouse
             const QImage shown = pane.grab().toImage();
             const double contrast = DrawnText::TextContrast(shown, button.face.adjusted(3, 3, -3, -3));
             EXPECT_GE(contrast, 7.0) << button.name << (hover ? " under the mouse" : " at rest");
-            if (hover) ClientSkinFixture::Render(pane, std::string("list_pane_hover_") + (button.local ? "local_" : "") +
-                                                           std::to_string(&button - buttons));
+            const std::string render = std::string("list_pane_hover_") + (button.local ? "local_" : "") +
+                                       std::to_string(&button - buttons);
+            if (hover) ClientSkinFixture::Render(pane, render);
         }
     }
 }
@@ -261,14 +262,15 @@ TEST_F(ListDlgTest, TickedCaptionsStandOutAndReadAtSevenToOne) {
     AddGames(6);
     pane.show();
     pane.ShowList(2, 3, false, LIST_SORT_ID, false);
-    const QRect untickedText(2 + 25, 28 + 103, 105, 16);           // cell 0, after its check box
+    const QRect untickedText(2 + 25, 28 + 103, 105, 16);      // cell 0, after its check box
     const QRect tickedText(2 + 146 + 25, 28 + 103, 105, 16);  // cell 1
     Tick(1);
     for (const bool frameLit : {false, true}) {
         GuiTest::Move(pane, frameLit ? QPoint(2 + 146 + 4, 28 + 60) : QPoint(140, 10));
         GuiTest::Pump();
         const QImage shown = pane.grab().toImage();
-        EXPECT_GE(DrawnText::TextContrast(shown, tickedText), 7.0) << (frameLit ? "lit frame" : "frame at rest");
+        EXPECT_GE(DrawnText::TextContrast(shown, tickedText), 7.0)
+            << (frameLit ? "lit frame" : "frame at rest");
         if (frameLit) ClientSkinFixture::Render(pane, "list_pane_ticked_lit_frame");
     }
     const QImage shown = pane.grab().toImage();

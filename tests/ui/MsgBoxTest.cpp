@@ -156,7 +156,8 @@ TEST_F(MsgBoxTest, EveryMessageReadsAsOneLineOrBreaksBetweenWords) {
         EXPECT_LT(painted.right(), 148) << name;
         // As drawn: the message's ink stands in as many bands of rows as it has lines.
         const QImage shown = box.grab().toImage();
-        EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, 31)).size()), message.lines) << name;
+        EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, 31)).size()), message.lines)
+            << name;
         ClientSkinFixture::Render(box, "msgbox_message_" + std::to_string(&message - kMessages));
     }
 }

@@ -113,24 +113,30 @@ TEST_F(SkinInfoTest, EveryButtonLabelReadsAtSevenToOneInEachFace) {
         int color;
         int chosenColor;  // the colour a window gives the chosen one
     };
-    const wchar_t* const purple = L"linkh=0x9134a6";
-    const std::wstring pageBar = std::wstring(L"/global,c=%x,font_height=12//a,p5=%d,btn_height=18,btn_text='后页',") + purple + L"/";
-    const std::wstring header = std::wstring(L"/global,c=%x,font_height=12//a,p5=%d,btn_height=20,btn_text='下载已选',") + purple + L"/";
     const Button buttons[] = {
-        {"box button", skin.buttonImage, L"/global,c=%x,font_height=13//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/",
+        {"box button", skin.buttonImage,
+         L"/global,c=%x,font_height=13//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/",
          skin.boxButtonStyle.color, skin.boxButtonStyle.color},
-        {"page bar", skin.buttonImage, pageBar.c_str(), skin.pageButtonStyle.color, skin.pageButtonStyle.color},
-        {"page box", skin.pageButtonImage, L"/global,c=%x,font_height=12//a,p5=%d,btn_text='2',btn_height=23,btn_width=24/",
+        {"page bar", skin.buttonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_height=18,btn_text='后页',linkh=0x9134a6/",
+         skin.pageButtonStyle.color, skin.pageButtonStyle.color},
+        {"page box", skin.pageButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_text='2',btn_height=23,btn_width=24/",
          skin.pageButtonStyle.color, skin.pageButtonStyle.activeColor},
-        {"list header", skin.listHeaderButtonImage, header.c_str(), skin.pageButtonStyle.color, skin.pageButtonStyle.color},
-        {"detail action", skin.actionButtonImage, L"/global,c=%x,font_height=12//a,p5=%d,btn_width=100,btn_text='开始下载'/",
+        {"list header", skin.listHeaderButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_height=20,btn_text='下载已选',linkh=0x9134a6/",
+         skin.pageButtonStyle.color, skin.pageButtonStyle.color},
+        {"detail action", skin.actionButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_width=100,btn_text='开始下载'/",
          skin.detailButtonStyle.color, skin.detailButtonStyle.color},
-        {"class", skin.classButtonImage, L"/global,c=%x,font_height=15,font_bold=1//a,p5=%d,btn_text='全部游戏',btn_width=110/",
+        {"class", skin.classButtonImage,
+         L"/global,c=%x,font_height=15,font_bold=1//a,p5=%d,btn_text='全部游戏',btn_width=110/",
          skin.classButtonStyle.color, skin.classButtonStyle.activeColor},
         {"sub-class", skin.subClassButtonImage,
          L"/global,c=%x,font_height=15,font_bold=1//a,p5=%d,btn_text='音乐节奏',btn_width=100/",
          skin.subClassButtonStyle.color, skin.subClassButtonStyle.activeColor},
-        {"list tab", skin.listTabImage, L"/global,c=%x,font_height=13,font_bold=1//a,p5=%d,btn_width=125,btn_text='在线游戏(42)'/",
+        {"list tab", skin.listTabImage,
+         L"/global,c=%x,font_height=13,font_bold=1//a,p5=%d,btn_width=125,btn_text='在线游戏(42)'/",
          skin.listTabStyle.color, skin.listTabStyle.activeColor},
     };
     MarkupLibrary& library = *GetSonicUI();

@@ -112,7 +112,8 @@ struct ButtonLook {
     QColor top, bottom, border;
 };
 
-void DrawButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, bool highlight, double radius) {
+void DrawButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, bool highlight,
+                double radius) {
     const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(look.border, 1));
     painter.setBrush(Vertical(box, look.top, look.bottom));
