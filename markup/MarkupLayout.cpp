@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
+#include <utility>
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
+#include "MarkupLineBreak.h"
+#include "ReadableColor.h"
 #include "platform/NineSlice.h"
 
 namespace {
 
 // Buttons stretch from their faces with corners of this size kept whole.
 constexpr int kButtonCorner = 5;
+// The room a label keeps from each side of a button that takes its width from the label.
+constexpr int kLabelPadding = 6;
 
 MarkupStyle Resolve(const MarkupStyleKeys& global, const MarkupStyleKeys& own) {
     MarkupStyleKeys keys = global;
@@ -26,43 +30,33 @@ MarkupStyle Resolve(const MarkupStyleKeys& global, const MarkupStyleKeys& own) {
     return style;
 }
 
-double Luminance(QRgb color) {
-    auto linear = [](int channel) {
-        const double value = channel / 255.0;
-        return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(color)) + 0.7152 * linear(qGreen(color)) + 0.0722 * linear(qBlue(color));
-}
+// A label is judged against the opaque parts of its face; what shows through the rest is the
+// window's, which the layout does not know.
+constexpr int kOpaqueAlpha = 128;
 
-double Contrast(QRgb a, QRgb b) {
-    const double first = Luminance(a);
-    const double second = Luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-QRgb Mix(QRgb from, QRgb to, double share) {
-    auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
-    return qRgb(channel(qRed(from), qRed(to)), channel(qGreen(from), qGreen(to)),
-                channel(qBlue(from), qBlue(to)));
-}
-
-// The mean colour of the pixels of the part that show, weighed by how much they show.
-std::optional<QRgb> MeanColor(const QImage& picture, const QRect& part) {
-    const QImage pixels = picture.copy(part).convertToFormat(QImage::Format_ARGB32);
-    double red = 0, green = 0, blue = 0, weight = 0;
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            const double alpha = qAlpha(line[x]) / 255.0;
-            red += qRed(line[x]) * alpha;
-            green += qGreen(line[x]) * alpha;
-            blue += qBlue(line[x]) * alpha;
-            weight += alpha;
+// The darkest and the lightest opaque pixel of the part of a drawn face.
+std::optional<std::pair<QRgb, QRgb>> Backdrop(const QImage& drawn, const QRect& part) {
+    std::optional<std::pair<QRgb, QRgb>> range;
+    double darkest = 2.0;
+    double lightest = -1.0;
+    const QRect inside = part & drawn.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb pixel = drawn.pixel(x, y);
+            if (qAlpha(pixel) < kOpaqueAlpha) continue;
+            if (!range) range.emplace(pixel, pixel);
+            const double luminance = ReadableColor::Luminance(pixel);
+            if (luminance < darkest) {
+                darkest = luminance;
+                range->first = pixel;
+            }
+            if (luminance > lightest) {
+                lightest = luminance;
+                range->second = pixel;
+            }
         }
     }
-    if (weight < 1.0) return std::nullopt;
-    return qRgb(static_cast<int>(red / weight), static_cast<int>(green / weight),
-                static_cast<int>(blue / weight));
+    return range;
 }
 
 QString Ucs4(std::wstring_view text) {
@@ -111,8 +105,7 @@ class LineBuilder {
     size_t m_lineStart = 0;
 };
 
-// How many leading characters of the text fit into the room; a break inside a word of
-// Latin letters moves back to the last space when there is one.
+// How many leading characters of the text fit into the room.
 size_t FittingLength(const QFontMetrics& metrics, std::wstring_view text, int room) {
     int width = 0;
     size_t fit = 0;
@@ -121,12 +114,6 @@ size_t FittingLength(const QFontMetrics& metrics, std::wstring_view text, int ro
         if (width + advance > room) break;
         width += advance;
         ++fit;
-    }
-    if (fit == text.size() || fit == 0) return fit;
-    auto isWordChar = [](wchar_t c) { return c < 0x2e80 && c != L' '; };
-    if (isWordChar(text[fit]) && isWordChar(text[fit - 1])) {
-        const size_t space = text.substr(0, fit).rfind(L' ');
-        if (space != std::wstring_view::npos && space > 0) return space + 1;
     }
     return fit;
 }
@@ -161,8 +148,12 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             if (const QImage* picture = pictures.PictureOf(PictureIdFor(span.picture, LinkFace::Normal)))
                 size = FaceRect(*picture, span.picture).size();
             const int faceHeight = size.height();
-            if (box.button && size.isEmpty())
-                size = QSize(metrics.horizontalAdvance(box.text) + 12, metrics.height() + 6);
+            if (box.button && size.isEmpty()) size.setHeight(metrics.height() + 6);
+            // Without a width of its own a button is as wide as its face, or as its label with
+            // room on both sides when that is wider.
+            if (box.button && (!box.text.isEmpty() || size.width() == 0))
+                size.setWidth(
+                    std::max(size.width(), metrics.horizontalAdvance(box.text) + 2 * kLabelPadding));
             if (span.buttonWidth) size.setWidth(*span.buttonWidth);
             if (span.buttonHeight) size.setHeight(*span.buttonHeight);
             box.rect = QRect(QPoint(0, 0), size.expandedTo(QSize(0, 0)));
@@ -194,7 +185,8 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
                     }
                     piece = {};
                 } else {
-                    size_t fit = FittingLength(metrics, piece, lines.Room());
+                    size_t fit = MarkupLineBreak::FirstLineLength(
+                        piece, FittingLength(metrics, piece, lines.Room()), !lines.LineEmpty());
                     if (fit == 0 && !lines.LineEmpty()) {
                         lines.NewLine(metrics.height());
                         continue;
@@ -224,35 +216,54 @@ MarkupLayout::MarkupLayout(const MarkupDocument& document, const MarkupPictureSo
             m_paintBounds |= metrics.boundingRect(item.text).translated(item.rect.left(),
                                                                         item.rect.top() + metrics.ascent());
         else
-            m_paintBounds |= metrics.boundingRect(item.rect, Qt::AlignCenter | Qt::TextSingleLine, item.text);
+            m_paintBounds |= metrics.boundingRect(item.rect, kLabelFlags, item.text);
     }
 }
 
 void MarkupLayout::SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSource& pictures) {
+    const QRect target(QPoint(0, 0), box.rect.size());
+    const QFontMetrics metrics(MarkupFonts::FontFor(box.style));
     for (int f = 0; f < kFaceCount; ++f) {
         const LinkFace face = static_cast<LinkFace>(f);
         box.labelColors[f] = box.style.color;
         box.hoverColors[f] = box.hoverColor;
         const QImage* picture = pictures.PictureOf(PictureIdFor(box.picture, face));
-        if (!picture) continue;
-        QRect source = FaceRect(*picture, box.picture);
-        if (box.picture.kind == MarkupPicture::Kind::Faces) source.moveLeft(source.width() * f);
-        if (const std::optional<QRgb> mean = MeanColor(*picture, source)) {
-            box.labelColors[f] = ReadableOn(box.style.color, *mean);
-            if (box.hoverColor) box.hoverColors[f] = ReadableOn(*box.hoverColor, *mean);
+        if (!picture || box.text.isEmpty() || target.isEmpty()) continue;
+        QImage drawn(target.size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        DrawFace(painter, *picture, box, target, face);
+        painter.end();
+        const QRect ink = metrics.boundingRect(LabelRect(target, face), kLabelFlags, box.text);
+        if (const auto behind = Backdrop(drawn, ink)) {
+            box.labelColors[f] = ReadableColor::On(box.style.color, behind->first, behind->second);
+            if (box.hoverColor)
+                box.hoverColors[f] = ReadableColor::On(*box.hoverColor, behind->first, behind->second);
         }
     }
 }
 
-QRgb MarkupLayout::ReadableOn(QRgb wanted, QRgb face) {
-    if (Contrast(wanted, face) >= kLabelContrast) return wanted;
-    const QRgb extreme = Luminance(wanted) >= Luminance(face) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
-    constexpr int kSteps = 20;
-    for (int step = 1; step < kSteps; ++step) {
-        const QRgb mixed = Mix(wanted, extreme, static_cast<double>(step) / kSteps);
-        if (Contrast(mixed, face) >= kLabelContrast) return mixed;
+QRect MarkupLayout::LabelRect(const QRect& target, LinkFace face) {
+    // A pressed button's label sinks by a pixel with its face.
+    return face == LinkFace::Pressed ? target.translated(0, 1) : target;
+}
+
+void MarkupLayout::DrawFace(QPainter& painter, const QImage& picture, const MarkupLayoutItem& item,
+                            const QRect& target, LinkFace face) {
+    QRect source = FaceRect(picture, item.picture);
+    if (item.picture.kind == MarkupPicture::Kind::Faces)
+        source.moveLeft(source.width() * static_cast<int>(face));
+    if (source.size() == target.size()) {
+        painter.drawImage(target.topLeft(), picture, source);
+    } else if (item.button) {
+        NineSlice::Draw(painter, picture, source, target,
+                        QMargins(kButtonCorner, kButtonCorner, kButtonCorner, kButtonCorner));
+    } else {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, picture, source);
+        painter.restore();
     }
-    return extreme;
 }
 
 bool MarkupLayout::HitsLink(const QPoint& point) const {
@@ -294,20 +305,8 @@ void MarkupLayout::Paint(QPainter& painter, const QPoint& origin, LinkFace face,
 void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin,
                                 LinkFace face, const MarkupPictureSource& pictures) const {
     const QRect target = item.rect.translated(origin);
-    if (const QImage* picture = pictures.PictureOf(PictureIdFor(item.picture, face))) {
-        QRect source = FaceRect(*picture, item.picture);
-        if (item.picture.kind == MarkupPicture::Kind::Faces)
-            source.moveLeft(source.width() * static_cast<int>(face));
-        if (source.size() == target.size()) {
-            painter.drawImage(target.topLeft(), *picture, source);
-        } else if (item.button) {
-            NineSlice::Draw(painter, *picture, source, target,
-                            QMargins(kButtonCorner, kButtonCorner, kButtonCorner, kButtonCorner));
-        } else {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.drawImage(target, *picture, source);
-        }
-    }
+    if (const QImage* picture = pictures.PictureOf(PictureIdFor(item.picture, face)))
+        DrawFace(painter, *picture, item, target, face);
     if (!item.text.isEmpty()) {
         const int f = static_cast<int>(face);
         QRgb color = item.button ? item.labelColors[f] : item.style.color;
@@ -318,9 +317,7 @@ void MarkupLayout::PaintPicture(QPainter& painter, const MarkupLayoutItem& item,
             color = *hover;
         painter.setFont(MarkupFonts::FontFor(item.style));
         painter.setPen(QColor(color));
-        // A pressed button's label sinks by a pixel with its face.
-        const QRect label = face == LinkFace::Pressed ? target.translated(0, 1) : target;
-        painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, item.text);
+        painter.drawText(LabelRect(target, face), kLabelFlags, item.text);
     }
 }
 

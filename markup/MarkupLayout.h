@@ -47,14 +47,10 @@ struct MarkupLayoutItem {
 // equal frames; a "p3" names one picture per state; a "p" picture has one face.
 // Buttons stretch their face in nine slices to btn_width x btn_height and centre the label;
 // a button lower than its face stands centred on the height of the face. A label, and its
-// hover colour, that would not stand out from the face it is drawn on is pushed further
-// from it, towards white on a face darker than the label and towards black on a lighter one,
-// until it reads.
+// hover colour, is made to read (ReadableColor) on the part of each face it is drawn on.
 class MarkupLayout {
   public:
     static constexpr int kFaceCount = 4;
-    // The contrast a label keeps with its face (the ratio of their relative luminances).
-    static constexpr double kLabelContrast = 7.0;
 
     MarkupLayout() = default;
     MarkupLayout(const MarkupDocument& document, const MarkupPictureSource& pictures);
@@ -71,11 +67,15 @@ class MarkupLayout {
     // The part of a picture that shows a face.
     static QRect FaceRect(const QImage& picture, const MarkupPicture& spec);
     static int PictureIdFor(const MarkupPicture& spec, LinkFace face);
-    // The colour nearest to the wanted one that keeps kLabelContrast with the face colour.
-    static QRgb ReadableOn(QRgb wanted, QRgb face);
 
   private:
+    static constexpr int kLabelFlags = Qt::AlignCenter | Qt::TextSingleLine;
+
     static void SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSource& pictures);
+    static QRect LabelRect(const QRect& target, LinkFace face);
+    // A picture's face over the target: as it is, or stretched (a button's in nine slices).
+    static void DrawFace(QPainter& painter, const QImage& picture, const MarkupLayoutItem& item,
+                         const QRect& target, LinkFace face);
     void PaintPicture(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin, LinkFace face,
                       const MarkupPictureSource& pictures) const;
     void PaintText(QPainter& painter, const MarkupLayoutItem& item, const QPoint& origin,

@@ -62,6 +62,8 @@ class MarkupText : public MarkupObject {
     // What drawing it paints from its drawing position: Bounds and any glyph reaching past it.
     QRect PaintBounds() const;
     const MarkupDocument& Document() const { return m_document; }
+    // The laid-out text: its lines and parts.
+    const MarkupLayout& Layout() const;
 
     // The library's own use: where the text shows, its mouse face, its click.
     struct Placement {
@@ -85,7 +87,6 @@ class MarkupText : public MarkupObject {
 
   private:
     void ApplyMarkup(std::wstring markup);
-    const MarkupLayout& Layout() const;
     void RepaintArea(const QRect& oldArea);
 
     std::wstring m_markup;

@@ -180,8 +180,10 @@ void CheckDetialDlg::OnGameProgress(WPARAM wParam, LPARAM lParam) {
 void CheckDetialDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_pBackground.Blit(painter, event->rect(), 0xff000000);
-    m_pTitleText->DrawAt(painter, 10, 10, this, 0);
-    m_pCloseLink->DrawAt(painter, 590, 0, this, 0);
+    const QPoint title = DialogFrame::kTitlePosition;
+    const QPoint close = DialogFrame::CloseLinkPosition(kWidth);
+    m_pTitleText->DrawAt(painter, title.x(), title.y(), this, 0);
+    m_pCloseLink->DrawAt(painter, close.x(), close.y(), this, 0);
     for (size_t i = 0; i < m_paneTabs.size(); ++i) m_paneTabs[i]->DrawAt(painter, 5, kColumnTop[i], this, 0);
     for (size_t i = 0; i < m_paneLabels.size(); ++i)
         m_paneLabels[i]->DrawAt(painter, 20, kColumnTop[i] + 10, this, 0);

@@ -300,8 +300,10 @@ void GameSetDlg::reject() {
 void GameSetDlg::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_pBackground.Blit(painter, event->rect(), 0xff000000);
-    m_pTitleText->DrawAt(painter, 10, 10, this, 0);
-    m_pCloseLink->DrawAt(painter, m_nWidth - 50, 0, this, 0);
+    const QPoint title = DialogFrame::kTitlePosition;
+    const QPoint close = DialogFrame::CloseLinkPosition(m_nWidth);
+    m_pTitleText->DrawAt(painter, title.x(), title.y(), this, 0);
+    m_pCloseLink->DrawAt(painter, close.x(), close.y(), this, 0);
     for (size_t i = 0; i < m_tabLinks.size(); ++i) m_tabLinks[i]->DrawAt(painter, 5, kTabTop[i], this, 0);
     for (size_t i = 0; i < m_tabLabels.size(); ++i)
         m_tabLabels[i]->DrawAt(painter, 20, kTabTop[i] + 10, this, 0);

@@ -5,10 +5,9 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
-#include "markup/MarkupImage.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
@@ -25,12 +24,6 @@ const wchar_t* const kMessageMarkup = L"/c=%x,font,font_face=%s,font_height=%d,l
 const wchar_t* const kButtonMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=50,btn_height=23,btn_text='%s'/";
 const wchar_t* const kCloseMarkup = L"/a,p5=%d/";
-
-int IdOf(const MarkupImage* image) { return image ? image->GetId() : 0; }
-
-std::wstring Label(int index) {
-    return theApp.m_pUiText ? LocalToWide(theApp.m_pUiText->Text(index)) : std::wstring();
-}
 
 }  // namespace
 
@@ -57,7 +50,7 @@ void MsgBox::OnInitDialog() {
     setFixedSize(kWidth, kHeight);
 
     const SkinInfo& skin = *theApp.m_pSkin;
-    const std::wstring face = LocalToWide(skin.fontFace);
+    const std::wstring face = SkinValues::FontFace(skin);
     MarkupLibrary& library = *GetSonicUI();
     m_pTitleText = library.CreateText();
     m_pMessageText = library.CreateText();
@@ -70,10 +63,12 @@ void MsgBox::OnInitDialog() {
     m_pMessageText->SetMarkup(kMessageMarkup, skin.boxTextStyle.color, face, skin.boxTextStyle.height,
                               MarkupText::Escape(m_text));
     const SkinTextStyle& button = skin.boxButtonStyle;
-    m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, IdOf(skin.buttonImage), Label(kOkLabel));
-    m_pSecondButton->SetMarkup(kButtonMarkup, button.color, face, button.height, IdOf(skin.buttonImage),
-                               Label(kQuitLabel));
-    m_pCloseLink->SetMarkup(kCloseMarkup, IdOf(skin.closeButtonImage));
+    const int picture = SkinValues::ImageId(skin.buttonImage);
+    m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
+                              SkinValues::Label(kOkLabel));
+    m_pSecondButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
+                               SkinValues::Label(kQuitLabel));
+    m_pCloseLink->SetMarkup(kCloseMarkup, SkinValues::ImageId(skin.closeButtonImage));
 
     m_pFirstButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &MsgBox::OnBoxButton);
     m_pSecondButton->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);

@@ -23,6 +23,7 @@ public:
     // Ends every open box as if cancelled, so a quit never waits for an answer.
     static void EndAll();
     const std::wstring& Text() const { return m_text; }
+    const MarkupText& MessageText() const { return *m_pMessageText; }
 
     void accept() override;
     void reject() override;

@@ -8,6 +8,7 @@
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupImage.h"
 #include "markup/MarkupLibrary.h"
+#include "markup/ReadableColor.h"
 #include "platform/ImageTools.h"
 #include "platform/ResourceModule.h"
 
@@ -15,6 +16,17 @@ namespace {
 
 constexpr const char* kPngType = "PNG";
 constexpr const char* kIconType = "ICON";
+
+// A ticked list caption stands on the list pane's navy: at its darkest the pane's foot, at its
+// lightest the top of the pane under a lit cell frame. Its blue is made to read on all of it.
+constexpr QRgb kCaptionBackdropDarkest = 0x031326;
+constexpr QRgb kCaptionBackdropLightest = 0x003d68;
+constexpr QRgb kTickedCaptionBlue = 0x0000ff;
+
+int TickedCaptionColor() {
+    return static_cast<int>(
+        ReadableColor::On(kTickedCaptionBlue, kCaptionBackdropDarkest, kCaptionBackdropLightest) & 0xffffff);
+}
 
 }  // namespace
 
@@ -30,7 +42,7 @@ SkinInfo::SkinInfo()
       infoTextStyle{12, 0xffffff, 0},
       picturePageStyle{12, 0xffffff, 255},
       paneTextStyle{12, 0xffffff, 0},
-      cellCaptionStyle{13, 0x9a9a9a, 255},
+      cellCaptionStyle{13, 0x9a9a9a, TickedCaptionColor()},
       pageButtonStyle{12, 0xffffff, 255},
       listTabStyle{13, 0xffffff, 0xffffff},
       dialogTitleStyle{13, 0xffffff, 255},

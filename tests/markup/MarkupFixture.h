@@ -43,9 +43,9 @@ public:
     explicit MarkupPictures(MarkupLibrary& library) : m_library(library) {}
     MarkupImage* Solid(QSize size, QColor color);
     MarkupImage* Faces(QSize face, std::vector<QColor> colors);
+    MarkupImage* FromImage(const QImage& image);
 
 private:
-    MarkupImage* FromImage(const QImage& image);
     MarkupLibrary& m_library;
     TempFolder m_folder;
     int m_count = 0;

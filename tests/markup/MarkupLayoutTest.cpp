@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
+#include "DrawnText.h"
 #include "GuiTest.h"
 #include "MarkupFixture.h"
 #include "markup/MarkupLayout.h"
 #include "markup/MarkupParser.h"
+#include "markup/ReadableColor.h"
 
 namespace {
 
@@ -92,14 +95,34 @@ TEST_F(MarkupLayoutTest, CheckBoxAndCaptionAreOneLinkCentredOnOneLine) {
     EXPECT_EQ(layout.Items()[0].rect.center().y(), layout.Items()[1].rect.center().y());
 }
 
+// A point that no longer fits hangs past the width rather than start a line alone; all else
+// stays within it.
 TEST_F(MarkupLayoutTest, TextWrapsAtTheLineWidth) {
     const MarkupLayout layout =
         Lay(L"/c=ffffff,font,font_face=宋体,font_height=12,line_width=130/"
             L"下载的文件已损坏，是否重新下载这个游戏？请确认");
     ASSERT_GE(layout.Items().size(), 2u);
-    for (const MarkupLayoutItem& item : layout.Items()) EXPECT_LE(item.rect.right(), 129);
+    for (const MarkupLayoutItem& item : layout.Items()) {
+        const QFontMetrics metrics(MarkupFonts::FontFor(item.style));
+        const bool hangs = item.text.endsWith(QChar(u'？')) || item.text.endsWith(QChar(u'，'));
+        EXPECT_LE(item.rect.right() - (hangs ? metrics.horizontalAdvance(item.text.back()) : 0), 129);
+        EXPECT_FALSE(item.text.startsWith(QChar(u'？')) || item.text.startsWith(QChar(u'，')));
+    }
     EXPECT_LT(layout.Items()[0].rect.bottom(), layout.Items()[1].rect.top());
-    EXPECT_LE(layout.Bounds().width(), 130);
+}
+
+// From 12 pixels on, text is drawn in whole strokes of its own colour, not faded by smoothing.
+TEST_F(MarkupLayoutTest, TextOfTwelvePixelsAndMoreIsDrawnInItsOwnColour) {
+    for (const int height : {12, 13, 15}) {
+        const MarkupLayout layout = Lay(MarkupFormat::Format(
+            L"/c=ffffff,font,font_face=宋体,font_height=%d/下载已选 Orbelle(1)", {height}));
+        QImage canvas(200, 30, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        QPainter painter(&canvas);
+        layout.Paint(painter, QPoint(4, 4), LinkFace::Normal, library);
+        painter.end();
+        EXPECT_GE(DrawnText::TextContrast(canvas, canvas.rect()), 20.0) << height;
+    }
 }
 
 TEST_F(MarkupLayoutTest, LatinWordsBreakAtSpacesAndLineBreaksStartNewLines) {
@@ -153,20 +176,23 @@ TEST_F(MarkupLayoutTest, AButtonLowerThanItsFaceSharesTheMiddleOfTheFace) {
 // A label or hover colour that would not stand out from its face is pushed away from it
 // until it reads; one that reads is left as written.
 TEST_F(MarkupLayoutTest, LabelsAndHoverColoursAreMadeToReadOnTheirFace) {
+    auto on = [](QRgb wanted, QRgb face) { return ReadableColor::On(wanted, face, face); };
     const QRgb darkFace = qRgb(0x14, 0x3e, 0x65);
     const QRgb grey = qRgb(0x9a, 0x9a, 0x9a);
-    const QRgb lifted = MarkupLayout::ReadableOn(grey, darkFace);
+    const QRgb lifted = on(grey, darkFace);
     EXPECT_GT(qRed(lifted), 0xc0);  // light, no longer the grey of a disabled button
     EXPECT_TRUE(qRed(lifted) == qGreen(lifted) && qGreen(lifted) == qBlue(lifted));
-    EXPECT_EQ(MarkupLayout::ReadableOn(lifted, darkFace), lifted);
-    EXPECT_EQ(MarkupLayout::ReadableOn(qRgb(255, 255, 255), darkFace), qRgb(255, 255, 255));
-    EXPECT_EQ(MarkupLayout::ReadableOn(grey, qRgb(0, 0, 0)), grey);
+    EXPECT_GE(ReadableColor::Contrast(lifted, darkFace), ReadableColor::kContrast);
+    EXPECT_EQ(on(lifted, darkFace), lifted);
+    EXPECT_EQ(on(qRgb(255, 255, 255), darkFace), qRgb(255, 255, 255));
+    EXPECT_EQ(on(grey, qRgb(0, 0, 0)), grey);
     // The purple hover colour on a blue hover face turns light; blue on a pale face darkens.
-    const QRgb purple = MarkupLayout::ReadableOn(qRgb(0x91, 0x34, 0xa6), qRgb(0x1e, 0x5f, 0x93));
+    const QRgb purple = on(qRgb(0x91, 0x34, 0xa6), qRgb(0x1e, 0x5f, 0x93));
     EXPECT_GT(qGreen(purple), 0xc0);
-    const QRgb blue = MarkupLayout::ReadableOn(qRgb(0, 0, 255), qRgb(0xb0, 0xd8, 0xec));
+    const QRgb blue = on(qRgb(0, 0, 255), qRgb(0xb0, 0xd8, 0xec));
     EXPECT_LT(qBlue(blue), 255);
     EXPECT_EQ(qRed(blue), 0);
+    EXPECT_GE(ReadableColor::Contrast(blue, qRgb(0xb0, 0xd8, 0xec)), ReadableColor::kContrast);
 
     // The layout gives each face of a button the colour that reads on it.
     MarkupImage* faces =
@@ -182,6 +208,57 @@ TEST_F(MarkupLayoutTest, LabelsAndHoverColoursAreMadeToReadOnTheirFace) {
     EXPECT_EQ(rgb(item.labelColors[static_cast<int>(LinkFace::Pressed)]), rgb(grey));  // black reads
     ASSERT_TRUE(item.hoverColors[static_cast<int>(LinkFace::Hover)]);
     EXPECT_EQ(rgb(*item.hoverColors[static_cast<int>(LinkFace::Hover)]), rgb(purple));
+}
+
+// What counts is the part of the face behind the label, not the face as a whole: white on a
+// dark face reads, but not over the pale band that the label covers.
+TEST_F(MarkupLayoutTest, ALabelReadsOnThePartOfTheFaceItIsDrawnOn) {
+    const QColor pale(0xe0, 0xf0, 0xf8);
+    QImage strip(4 * 50, 23, QImage::Format_ARGB32);
+    strip.fill(Qt::black);
+    QPainter painter(&strip);
+    for (int face = 0; face < 4; ++face) painter.fillRect(QRect(face * 50 + 8, 4, 34, 15), pale);
+    painter.end();
+    MarkupImage* faces = pictures.FromImage(strip);
+    const MarkupLayout button = Lay(WithId(
+        L"/global,c=ffffff,font_height=12//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/", faces));
+    ASSERT_EQ(button.Items().size(), 1u);
+    const QRgb label = button.Items()[0].labelColors[static_cast<int>(LinkFace::Normal)];
+    EXPECT_GE(ReadableColor::Contrast(label, pale.rgb()), ReadableColor::kContrast);
+}
+
+// A button without a width of its own holds its label with room on both sides.
+TEST_F(MarkupLayoutTest, AButtonWithoutAWidthIsWideEnoughForItsLabel) {
+    MarkupImage* faces = pictures.Faces({50, 23}, {Qt::red, Qt::green, Qt::blue, Qt::yellow});
+    const MarkupLayout wide =
+        Lay(WithId(L"/font_height=12//a,p5=%d,btn_height=20,btn_text='删除已选'/", faces));
+    const QFont font = MarkupFonts::FontFor(wide.Items()[0].style);
+    EXPECT_GE(wide.Bounds().width(), QFontMetrics(font).horizontalAdvance(QStringLiteral("删除已选")) + 8);
+    const MarkupLayout narrow = Lay(WithId(L"/font_height=12//a,p5=%d,btn_text='前页'/", faces));
+    EXPECT_EQ(narrow.Bounds().width(), 50);
+    const MarkupLayout given =
+        Lay(WithId(L"/font_height=12//a,p5=%d,btn_width=40,btn_text='删除已选'/", faces));
+    EXPECT_EQ(given.Bounds().width(), 40);
+}
+
+// A colour that cannot reach the contrast the way it leans goes the other way; over a
+// gradient it must read on both its ends.
+TEST_F(MarkupLayoutTest, ReadableColoursTurnTheWayThatReadsAndHoldOverAGradient) {
+    // A light grey is lighter than this mid blue, yet only black reaches 7:1 on it.
+    const QRgb midBlue = qRgb(0x50, 0xa0, 0xe0);
+    const QRgb lightGrey = qRgb(0xc8, 0xc8, 0xc8);
+    ASSERT_GT(ReadableColor::Luminance(lightGrey), ReadableColor::Luminance(midBlue));
+    const QRgb turned = ReadableColor::On(lightGrey, midBlue, midBlue);
+    EXPECT_GE(ReadableColor::Contrast(turned, midBlue), ReadableColor::kContrast);
+    EXPECT_LT(ReadableColor::Luminance(turned), ReadableColor::Luminance(midBlue));
+
+    const QRgb top = qRgb(0x1f, 0x5a, 0x88);
+    const QRgb bottom = qRgb(0x0b, 0x2b, 0x4b);
+    const QRgb white = qRgb(0xd0, 0xd0, 0xd0);
+    const QRgb over = ReadableColor::On(white, bottom, top);
+    EXPECT_GE(ReadableColor::Contrast(over, top), ReadableColor::kContrast);
+    EXPECT_GE(ReadableColor::Contrast(over, bottom), ReadableColor::kContrast);
+    EXPECT_EQ(ReadableColor::On(over, bottom, top), over);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "ClientSkinFixture.h"
+#include "DrawnText.h"
 #include "GameCatalogueFixture.h"
 #include "GuiTest.h"
 #include "RecordingSink.h"
@@ -218,6 +219,62 @@ TEST_F(ListDlgTest, RendersAPageOfGames) {
     pane.ShowList(2, 3, true, LIST_SORT_DAWNDATE, false);
     GuiTest::Pump();
     ClientSkinFixture::Render(pane, "list_pane_empty_local");
+}
+
+// Labels and hover colours are judged by the pixels drawn: the core of each stroke against the
+// face beside it, at rest and under the mouse.
+TEST_F(ListDlgTest, PageBarAndHeaderLabelsReadAtSevenToOneAtRestAndUnderTheMouse) {
+    AddGames(14, GS_NONE);
+    for (int id = 101; id <= 102; ++id) catalogue.AddGame(id, L"本地", L"", 0, GS_DOWNLOADED);
+    pane.show();
+    const int right = pane.width();
+    const int bar = pane.height() - 23;
+    struct Button {
+        const char* name;
+        bool local;
+        QRect face;  // where the button is drawn
+    };
+    const Button buttons[] = {
+        {"前页", false, QRect(20, bar + 2, 50, 18)},
+        {"后页", false, QRect(right - 51, bar + 2, 50, 18)},
+        {"page 2", false, QRect(101, bar, 24, 23)},
+        {"下载已选", false, QRect(right - 65, 3, 60, 20)},
+        {"删除已选", true, QRect(right - 65, 3, 60, 20)},
+    };
+    for (const Button& button : buttons) {
+        pane.ShowList(2, 3, button.local, LIST_SORT_ID, false);
+        for (const bool hover : {false, true}) {
+            GuiTest::Move(pane, hover ? button.face.center() : QPoint(right / 2, 20));
+            GuiTest::Pump();
+            const QImage shown = pane.grab().toImage();
+            const double contrast = DrawnText::TextContrast(shown, button.face.adjusted(3, 3, -3, -3));
+            EXPECT_GE(contrast, 7.0) << button.name << (hover ? " under the mouse" : " at rest");
+            const std::string render = std::string("list_pane_hover_") + (button.local ? "local_" : "") +
+                                       std::to_string(&button - buttons);
+            if (hover) ClientSkinFixture::Render(pane, render);
+        }
+    }
+}
+
+// A ticked caption keeps its own colour, and reads on the pane at the top row, with the cell's
+// frame at rest and lit under the mouse.
+TEST_F(ListDlgTest, TickedCaptionsStandOutAndReadAtSevenToOne) {
+    AddGames(6);
+    pane.show();
+    pane.ShowList(2, 3, false, LIST_SORT_ID, false);
+    const QRect untickedText(2 + 25, 28 + 103, 105, 16);      // cell 0, after its check box
+    const QRect tickedText(2 + 146 + 25, 28 + 103, 105, 16);  // cell 1
+    Tick(1);
+    for (const bool frameLit : {false, true}) {
+        GuiTest::Move(pane, frameLit ? QPoint(2 + 146 + 4, 28 + 60) : QPoint(140, 10));
+        GuiTest::Pump();
+        const QImage shown = pane.grab().toImage();
+        EXPECT_GE(DrawnText::TextContrast(shown, tickedText), 7.0)
+            << (frameLit ? "lit frame" : "frame at rest");
+        if (frameLit) ClientSkinFixture::Render(pane, "list_pane_ticked_lit_frame");
+    }
+    const QImage shown = pane.grab().toImage();
+    EXPECT_GT(DrawnText::TextContrast(shown, tickedText), DrawnText::TextContrast(shown, untickedText));
 }
 
 }  // namespace

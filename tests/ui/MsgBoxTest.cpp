@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cwctype>
 #include <functional>
 
 #include <QTimer>
 
 #include "ClientSkinFixture.h"
+#include "DrawnText.h"
 #include "GuiTest.h"
 #include "client/ui/MsgBox.h"
+#include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
 
 namespace {
@@ -96,6 +100,66 @@ TEST_F(MsgBoxTest, RendersLegiblyInBothForms) {
     // The slash of plain text shows as one slash: the message is escaped for the markup.
     MsgBox slash(L"A/B", L"1/2", false);
     EXPECT_EQ(slash.windowTitle(), QStringLiteral("A/B"));
+}
+
+// Every text the client shows in a box, laid out in it: one line, or two broken between words,
+// never a point or closing mark alone at a line's start, never over the buttons or the frame.
+struct MessageCase {
+    const wchar_t* text;
+    int lines;
+};
+
+const MessageCase kMessages[] = {
+    {L"路径不存在！", 1},
+    {L"下载个数不能为空！", 1},
+    {L"最大下载个数必须在1到10之间！", 2},
+    {L"无法添加开机自动启动！", 1},
+    {L"无法取消开机自动启动！", 1},
+    {L"请输入搜索关键词！", 1},
+    {L"请关闭查看详情窗体！", 1},
+    {L"请关闭设置窗体！", 1},
+    {L"下载个数达到最大！", 1},
+    {L"磁盘空间不足，请清理磁盘！", 2},
+    {L"support@orbelle.example", 1},
+    {L"删除游戏文件失败！", 1},
+    {L"打开压缩包失败,是否重新下载？", 2},
+    {L"解压失败！", 1},
+    {L"配置文件不存在！", 1},
+    {L"可执行文件不存在！", 1},
+};
+
+TEST_F(MsgBoxTest, EveryMessageReadsAsOneLineOrBreaksBetweenWords) {
+    const std::wstring_view noLineStart = L"！？。，、；：）,.!?;:)";
+    for (const MessageCase& message : kMessages) {
+        const std::wstring text = message.text;
+        MsgBox box(L"Orbelle", text, false);
+        box.show();
+        GuiTest::Pump();
+        std::vector<std::wstring> lines;
+        int lineTop = INT_MIN;
+        for (const MarkupLayoutItem& item : box.MessageText().Layout().Items()) {
+            if (item.rect.top() != lineTop) lines.emplace_back();
+            lineTop = item.rect.top();
+            lines.back() += item.text.toStdWString();
+        }
+        const std::string name = QString::fromStdWString(text).toStdString();
+        EXPECT_EQ(static_cast<int>(lines.size()), message.lines) << name;
+        for (size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(noLineStart.find(lines[i].front()), std::wstring_view::npos) << name;
+            const wchar_t before = lines[i - 1].back(), after = lines[i].front();
+            auto latin = [](wchar_t c) { return c < 0x80 && std::iswalnum(c); };
+            EXPECT_FALSE(latin(before) && latin(after)) << name << ": a word split";
+        }
+        // Message at (10, 40); the buttons start at y 70, the frame's inner edge at x 148.
+        const QRect painted = box.MessageText().PaintBounds().translated(10, 40);
+        EXPECT_LT(painted.bottom(), 70) << name;
+        EXPECT_LT(painted.right(), 148) << name;
+        // As drawn: the message's ink stands in as many bands of rows as it has lines.
+        const QImage shown = box.grab().toImage();
+        EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, 31)).size()), message.lines)
+            << name;
+        ClientSkinFixture::Render(box, "msgbox_message_" + std::to_string(&message - kMessages));
+    }
 }
 
 }  // namespace

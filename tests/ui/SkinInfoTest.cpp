@@ -3,10 +3,14 @@
 #include <QPainter>
 
 #include "ClientSkinFixture.h"
+#include "DrawnText.h"
 #include "GuiTest.h"
+#include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/SkinInfo.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupImage.h"
+#include "markup/MarkupLibrary.h"
+#include "markup/MarkupText.h"
 #include "platform/ResourceModule.h"
 #include "TempFolder.h"
 
@@ -95,6 +99,63 @@ TEST_F(SkinInfoTest, ALibraryThatIsMissingOrNoSkinIsRefused) {
     EXPECT_FALSE(module.Open(folder.Write("dll_skin.dll", "not a library")));
     EXPECT_FALSE(module.IsOpen());
     EXPECT_TRUE(module.Find("PNG", 303).empty());
+}
+
+// Every button of the skin that carries a label, as the windows lay it out, reads at 7:1 as
+// drawn in each of its faces, over the navy the windows stand on.
+TEST_F(SkinInfoTest, EveryButtonLabelReadsAtSevenToOneInEachFace) {
+    ClientSkinFixture::EnsureSkin();
+    const SkinInfo& skin = *theApp.m_pSkin;
+    struct Button {
+        const char* name;
+        MarkupImage* picture;
+        const wchar_t* markup;  // colour, picture
+        int color;
+        int chosenColor;  // the colour a window gives the chosen one
+    };
+    const Button buttons[] = {
+        {"box button", skin.buttonImage,
+         L"/global,c=%x,font_height=13//a,p5=%d,btn_width=50,btn_height=23,btn_text='确定'/",
+         skin.boxButtonStyle.color, skin.boxButtonStyle.color},
+        {"page bar", skin.buttonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_height=18,btn_text='后页',linkh=0x9134a6/",
+         skin.pageButtonStyle.color, skin.pageButtonStyle.color},
+        {"page box", skin.pageButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_text='2',btn_height=23,btn_width=24/",
+         skin.pageButtonStyle.color, skin.pageButtonStyle.activeColor},
+        {"list header", skin.listHeaderButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_height=20,btn_text='下载已选',linkh=0x9134a6/",
+         skin.pageButtonStyle.color, skin.pageButtonStyle.color},
+        {"detail action", skin.actionButtonImage,
+         L"/global,c=%x,font_height=12//a,p5=%d,btn_width=100,btn_text='开始下载'/",
+         skin.detailButtonStyle.color, skin.detailButtonStyle.color},
+        {"class", skin.classButtonImage,
+         L"/global,c=%x,font_height=15,font_bold=1//a,p5=%d,btn_text='全部游戏',btn_width=110/",
+         skin.classButtonStyle.color, skin.classButtonStyle.activeColor},
+        {"sub-class", skin.subClassButtonImage,
+         L"/global,c=%x,font_height=15,font_bold=1//a,p5=%d,btn_text='音乐节奏',btn_width=100/",
+         skin.subClassButtonStyle.color, skin.subClassButtonStyle.activeColor},
+        {"list tab", skin.listTabImage,
+         L"/global,c=%x,font_height=13,font_bold=1//a,p5=%d,btn_width=125,btn_text='在线游戏(42)'/",
+         skin.listTabStyle.color, skin.listTabStyle.activeColor},
+    };
+    MarkupLibrary& library = *GetSonicUI();
+    for (const Button& button : buttons) {
+        for (const LinkFace face : {LinkFace::Normal, LinkFace::Hover, LinkFace::Pressed, LinkFace::Chosen}) {
+            MarkupText* text = library.CreateText();
+            text->SetMarkup(button.markup, face == LinkFace::Chosen ? button.chosenColor : button.color,
+                            button.picture->GetId());
+            const QRect bounds = text->Bounds().translated(10, 10);
+            QImage shown(bounds.width() + 20, bounds.height() + 20, QImage::Format_RGB32);
+            shown.fill(QColor(0x0b, 0x24, 0x40));
+            QPainter painter(&shown);
+            text->Layout().Paint(painter, QPoint(10, 10), face, library);
+            painter.end();
+            EXPECT_GE(DrawnText::TextContrast(shown, bounds.adjusted(3, 3, -3, -3)), 7.0)
+                << button.name << " in face " << static_cast<int>(face);
+            library.DestroyObject(text);
+        }
+    }
 }
 
 }  // namespace

@@ -108,6 +108,30 @@ void Emblem(QPainter& painter, const QRectF& rect) {
     painter.restore();
 }
 
+struct ButtonLook {
+    QColor top, bottom, border;
+};
+
+void DrawButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, bool highlight,
+                double radius) {
+    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(look.border, 1));
+    painter.setBrush(Vertical(box, look.top, look.bottom));
+    painter.drawRoundedRect(box, radius, radius);
+    if (highlight) {
+        painter.setPen(QPen(Alpha(kWhite, 45), 1));
+        painter.drawLine(QPointF(box.left() + radius, box.top() + 1),
+                         QPointF(box.right() - radius, box.top() + 1));
+    }
+}
+
+// A lit face (the chosen tab, the one button that stands out) is light under a dark label.
+// Every face keeps the part behind its label either dark enough for a white label or light
+// enough for a black one to read at 7:1.
+const ButtonLook kLit{QColor(0x8f, 0xe0, 0xf8), QColor(0x3b, 0xb8, 0xe2), QColor(0xc4, 0xf0, 0xfd)};
+const ButtonLook kLitHover{QColor(0xb5, 0xec, 0xfb), QColor(0x62, 0xcb, 0xee), QColor(0xff, 0xff, 0xff)};
+const ButtonLook kLitPressed{QColor(0x3b, 0xb8, 0xe2), QColor(0x8f, 0xe0, 0xf8), QColor(0x8f, 0xe0, 0xf8)};
+
 }  // namespace
 
 QImage SkinPainter::Faces(QSize face, const FacePainter& paint) {
@@ -125,25 +149,19 @@ QImage SkinPainter::Faces(QSize face, const FacePainter& paint) {
 }
 
 void SkinPainter::ButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
-    struct Look {
-        QColor top, bottom, border;
-    };
-    static const Look looks[] = {
+    // Under the mouse the face lights its border and lifts a little, staying dark.
+    static const ButtonLook looks[] = {
         {QColor(0x1d, 0x52, 0x7f), QColor(0x0b, 0x2b, 0x4b), QColor(0x3a, 0x76, 0xa2)},
-        {QColor(0x2a, 0x75, 0xac), QColor(0x12, 0x4a, 0x7a), QColor(0x62, 0xb6, 0xe2)},
+        {QColor(0x1f, 0x5d, 0x8c), QColor(0x10, 0x3f, 0x68), QColor(0x62, 0xb6, 0xe2)},
         {QColor(0x08, 0x24, 0x3e), QColor(0x15, 0x48, 0x73), QColor(0x2b, 0x62, 0x8c)},
-        {QColor(0x0d, 0xa6, 0xd6), QColor(0x05, 0x72, 0x9f), QColor(0x7a, 0xd6, 0xf5)},
+        kLit,
     };
-    const Look& look = looks[static_cast<int>(face)];
-    const QRectF box = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(look.border, 1));
-    painter.setBrush(Vertical(box, look.top, look.bottom));
-    painter.drawRoundedRect(box, radius, radius);
-    if (face != Face::Pressed) {
-        painter.setPen(QPen(Alpha(kWhite, 45), 1));
-        painter.drawLine(QPointF(box.left() + radius, box.top() + 1),
-                         QPointF(box.right() - radius, box.top() + 1));
-    }
+    DrawButton(painter, rect, looks[static_cast<int>(face)], face != Face::Pressed, radius);
+}
+
+void SkinPainter::LitButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
+    static const ButtonLook looks[] = {kLit, kLitHover, kLitPressed, kLit};
+    DrawButton(painter, rect, looks[static_cast<int>(face)], face != Face::Pressed, radius);
 }
 
 void SkinPainter::PaleButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius) {
@@ -465,22 +483,7 @@ std::map<int, QImage> SkinPainter::Pictures() const {
             g.drawPath(play);
         });
     });
-    pictures[307] = Faces({100, 28}, [](QPainter& p, const QRect& r, Face f) {
-        const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QColor top = f == Face::Hover     ? QColor(0x39, 0xc8, 0xf2)
-                           : f == Face::Pressed ? QColor(0x03, 0x62, 0x8c)
-                                                : QColor(0x14, 0xad, 0xdd);
-        const QColor bottom = f == Face::Hover     ? QColor(0x08, 0x8c, 0xbe)
-                              : f == Face::Pressed ? QColor(0x06, 0x86, 0xb6)
-                                                   : QColor(0x03, 0x74, 0xa3);
-        p.setPen(QPen(f == Face::Hover ? QColor(0xa6, 0xe9, 0xfb) : QColor(0x02, 0x4a, 0x6e), 1));
-        p.setBrush(Vertical(box, top, bottom));
-        p.drawRoundedRect(box, 5, 5);
-        if (f != Face::Pressed) {
-            p.setPen(QPen(Alpha(kWhite, 80), 1));
-            p.drawLine(QPointF(box.left() + 5, box.top() + 1), QPointF(box.right() - 5, box.top() + 1));
-        }
-    });
+    pictures[307] = Faces({100, 28}, [](QPainter& p, const QRect& r, Face f) { LitButtonFace(p, r, f, 5); });
     pictures[308] = CellFrame(false);
     pictures[309] = CellFrame(true);
     auto caption = [](bool danger, std::function<void(QPainter&, const QRectF&)> glyph) {
@@ -515,9 +518,9 @@ std::map<int, QImage> SkinPainter::Pictures() const {
     pictures[315] = Faces({110, 34}, [](QPainter& p, const QRect& r, Face f) {
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, 0);
         if (f == Face::Chosen || f == Face::Pressed) {
+            const ButtonLook& look = f == Face::Chosen ? kLit : kLitPressed;
             p.setPen(QPen(QColor(0x7a, 0xd6, 0xf5), 1));
-            p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xae, 0xde) : QColor(0x06, 0x6c, 0x98),
-                                kCyan.darker(130)));
+            p.setBrush(Vertical(box, look.top, look.bottom));
         } else {
             p.setPen(QPen(f == Face::Hover ? Alpha(kCyanBright, 200) : Alpha(kWhite, 40), 1));
             p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 60 : 20),
@@ -529,7 +532,7 @@ std::map<int, QImage> SkinPainter::Pictures() const {
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, 0);
         const bool lit = f == Face::Chosen || f == Face::Pressed;
         p.setPen(QPen(lit ? kCyanBright : f == Face::Hover ? Alpha(kCyanBright, 180) : kOutline, 1));
-        p.setBrush(lit ? QBrush(Vertical(box, QColor(0x12, 0xa6, 0xd6), QColor(0x05, 0x6f, 0x9c)))
+        p.setBrush(lit ? QBrush(Vertical(box, kLit.top, kLit.bottom))
                        : QBrush(Vertical(box, QColor(0x16, 0x44, 0x6c), QColor(0x0a, 0x27, 0x44))));
         p.drawPath(TabPath(box, 5));
     });
@@ -573,10 +576,10 @@ std::map<int, QImage> SkinPainter::Pictures() const {
                       : f == Face::Hover ? Alpha(kCyanBright, 170)
                                          : Alpha(kWhite, 28),
                       1));
-        if (lit)
-            p.setBrush(Vertical(box, f == Face::Chosen ? QColor(0x12, 0xa6, 0xd6) : QColor(0x05, 0x5f, 0x88),
-                                QColor(0x05, 0x6f, 0x9c)));
-        else
+        if (lit) {
+            const ButtonLook& look = f == Face::Chosen ? kLit : kLitPressed;
+            p.setBrush(Vertical(box, look.top, look.bottom));
+        } else
             p.setBrush(Vertical(box, Alpha(kWhite, f == Face::Hover ? 48 : 14),
                                 Alpha(kWhite, f == Face::Hover ? 20 : 4)));
         p.drawRoundedRect(box, 5, 5);
@@ -588,17 +591,16 @@ std::map<int, QImage> SkinPainter::Pictures() const {
             p.drawLine(QPointF(box.left() + 4, box.bottom() + 2), QPointF(box.right() - 4, box.bottom() + 2));
             return;
         }
+        // The tab's name is drawn over it in white, so even the chosen face stays dark.
         const bool lit = f == Face::Chosen;
         p.setPen(QPen(lit ? QColor(0x6f, 0xd0, 0xf2) : Alpha(kCyanBright, 120), 1));
-        p.setBrush(lit ? QBrush(Vertical(box, QColor(0x10, 0xa3, 0xd3), QColor(0x05, 0x6c, 0x98)))
+        p.setBrush(lit ? QBrush(Vertical(box, QColor(0x0d, 0x5a, 0x84), QColor(0x07, 0x3d, 0x5c)))
                        : QBrush(Alpha(kCyan, f == Face::Pressed ? 110 : 60)));
         p.drawRoundedRect(box, 4, 4);
         if (lit) p.fillRect(QRectF(box.left() + 1, box.top() + 4, 3, box.height() - 8), kWhite);
     });
     // 60 wide: the list pane puts it 65 pixels from its right edge.
-    pictures[333] = Faces({60, 20}, [](QPainter& p, const QRect& r, Face f) {
-        ButtonFace(p, r, f == Face::Rest ? Face::Chosen : f, 4);
-    });
+    pictures[333] = Faces({60, 20}, [](QPainter& p, const QRect& r, Face f) { LitButtonFace(p, r, f, 4); });
     return pictures;
 }
 

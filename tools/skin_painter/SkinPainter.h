@@ -22,6 +22,8 @@ public:
 private:
     static QImage Faces(QSize face, const FacePainter& paint);
     static void ButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius);
+    // The face of the one button that stands lit at rest: light, under a dark label.
+    static void LitButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius);
     static void PaleButtonFace(QPainter& painter, const QRectF& rect, Face face, double radius);
     static void GlyphButton(QPainter& painter, const QRect& rect, Face face, const std::function<void(QPainter&, const QRectF&, const QColor&)>& glyph);
     static void CaptionButton(QPainter& painter, const QRect& rect, Face face, bool danger,
