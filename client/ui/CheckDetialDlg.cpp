@@ -10,6 +10,7 @@
 #include "client/ui/DownedDlg.h"
 #include "client/ui/DowningDlg.h"
 #include "client/ui/DownloadManagerMessages.h"
+#include "client/ui/MarkupValues.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -91,14 +92,14 @@ void CheckDetialDlg::CreateTexts() {
     m_pTitleText->SetMarkup(kTitleMarkup, skin.dialogTitleStyle.color, face, skin.dialogTitleStyle.height,
                             SkinValues::Label(31));
     m_pCloseLink = library.CreateText();
-    m_pCloseLink->SetMarkup(kCloseMarkup, SkinValues::ImageId(skin.closeButtonImage), SkinValues::Label(3));
+    m_pCloseLink->SetMarkup(kCloseMarkup, MarkupValues::ImageId(skin.closeButtonImage), SkinValues::Label(3));
     m_pCloseLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &CheckDetialDlg::SetPane);
     for (size_t i = 0; i < m_paneLabels.size(); ++i) {
         m_paneLabels[i] = library.CreateText();
         m_paneLabels[i]->SetMarkup(kLabelMarkup, skin.dialogTabStyle.color, face, skin.dialogTabStyle.height,
                                    SkinValues::Label(kLabelTexts[i]), 0);
         m_paneTabs[i] = library.CreateText();
-        m_paneTabs[i]->SetMarkup(kTabMarkup, SkinValues::ImageId(skin.dialogTabImage));
+        m_paneTabs[i]->SetMarkup(kTabMarkup, MarkupValues::ImageId(skin.dialogTabImage));
         m_paneTabs[i]->SetClickCallback(MarkupText::kClickEvent, static_cast<int>(i) + 1, this,
                                         &CheckDetialDlg::SetPane);
     }

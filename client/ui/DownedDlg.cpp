@@ -16,6 +16,7 @@
 #include "client/ui/DialogFrame.h"
 #include "client/ui/DownloadFolder.h"
 #include "client/ui/DownloadManagerMessages.h"
+#include "client/ui/MarkupValues.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupCanvas.h"
@@ -105,32 +106,32 @@ void DownedDlg::CreateControls() {
     m_pUnitText->SetMarkup(kPlainMarkup, skin.paneHeaderStyle.color, m_face, skin.paneHeaderStyle.height,
                            SkinValues::Label(35));
     m_pFolderLink = library.CreateText();
-    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(skin.folderLinkImage),
+    m_pFolderLink->SetMarkup(kFolderLinkMarkup, MarkupValues::ImageId(skin.folderLinkImage),
                              skin.paneLinkStyle.color, m_face, skin.paneLinkStyle.height,
                              SkinValues::Label(38));
     m_pFolderLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &DownedDlg::OpenDownloadFolder);
     m_pSelectAllLink = library.CreateText();
     m_pSelectAllLink->SetMarkup(kCheckMarkup, skin.paneTextStyle.color, m_face, skin.paneTextStyle.height,
-                                SkinValues::ImageId(skin.checkBoxImage), SkinValues::Label(15));
+                                MarkupValues::ImageId(skin.checkBoxImage), SkinValues::Label(15));
     m_pSelectAllLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &DownedDlg::OnSelectAll);
     m_bAllChecked = false;
     m_pDeleteButton = library.CreateText();
     m_pDeleteButton->SetMarkup(kDeleteMarkup, skin.paneButtonStyle.color, m_face, skin.paneButtonStyle.height,
-                               SkinValues::ImageId(skin.buttonImage),
+                               MarkupValues::ImageId(skin.buttonImage),
                                SkinValues::Label(m_nMode == kModeTrash ? 18 : 17));
     m_pDeleteButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &DownedDlg::OnDeleteSelected);
     m_pCanvas = library.CreateCanvas();
     m_pCanvas->Attach(this, 0, kCanvasTop, kCanvasWidth, kCanvasHeight);
     m_pPrevButton = library.CreateText();
     m_pPrevButton->SetMarkup(kPrevMarkup, skin.pageButtonStyle.color, m_face, skin.pageButtonStyle.height,
-                             SkinValues::Label(13), SkinValues::ImageId(skin.buttonImage));
+                             SkinValues::Label(13), MarkupValues::ImageId(skin.buttonImage));
     m_pPrevButton->SetClickCallback(MarkupText::kClickEvent, -1, this, &DownedDlg::GotoPage);
     m_pNextButton = library.CreateText();
     m_pNextButton->SetMarkup(kNextMarkup, skin.pageButtonStyle.color, m_face, skin.pageButtonStyle.height,
-                             SkinValues::Label(14), SkinValues::ImageId(skin.buttonImage));
+                             SkinValues::Label(14), MarkupValues::ImageId(skin.buttonImage));
     m_pNextButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &DownedDlg::GotoPage);
     m_pHeaderLine = library.CreateText();
-    m_pHeaderLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(skin.paneHeaderImage));
+    m_pHeaderLine->SetMarkup(kPictureMarkup, MarkupValues::ImageId(skin.paneHeaderImage));
     for (MarkupText*& button : m_pageButtons) button = library.CreateText();
 }
 
@@ -209,16 +210,16 @@ void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     const int y = rowIndex * kRowHeight + kButtonRise;
     row.checkText = library.CreateText();
     row.checkText->SetMarkup(kCheckMarkup, skin.rowNameStyle.color, m_face, skin.rowNameStyle.height,
-                             SkinValues::ImageId(skin.checkBoxImage), MarkupText::Escape(Wide(row.name)));
+                             MarkupValues::ImageId(skin.checkBoxImage), MarkupText::Escape(Wide(row.name)));
     row.checkText->SetClickCallback(MarkupText::kClickEvent, rowIndex, this, &DownedDlg::OnRowCheck);
     if (row.ticked) row.checkText->SetLinkState(MarkupText::kLinkChosen);
     row.actionButton = library.CreateText();
     row.actionButton->SetMarkup(kActionMarkup, skin.rowButtonStyle.color, m_face, skin.rowButtonStyle.height,
                                 SkinValues::Label(m_nMode == kModeTrash ? 41 : 40),
-                                SkinValues::ImageId(skin.buttonImage));
+                                MarkupValues::ImageId(skin.buttonImage));
     row.actionButton->SetClickCallback(MarkupText::kClickEvent, rowIndex, this, &DownedDlg::OnOpenOrRestore);
     row.separator = library.CreateText();
-    row.separator->SetMarkup(kPictureMarkup, SkinValues::ImageId(skin.paneRowImage));
+    row.separator->SetMarkup(kPictureMarkup, MarkupValues::ImageId(skin.paneRowImage));
     row.infoText = library.CreateText();
     row.infoText->SetMarkup(kPlainMarkup, skin.rowTextStyle.color, m_face, skin.rowTextStyle.height,
                             MarkupText::Escape(Wide(row.cominfo5)));
@@ -245,7 +246,7 @@ void DownedDlg::UpdatePageButtons(int current) {
         button->SetVisible(1, 1);
         const bool isCurrent = number == current;
         button->SetMarkup(kPageNumberMarkup, isCurrent ? style.activeColor : style.color, m_face,
-                          style.height, SkinValues::ImageId(m_pSkin->pageButtonImage), number);
+                          style.height, MarkupValues::ImageId(m_pSkin->pageButtonImage), number);
         if (isCurrent) {
             button->SetLinkState(MarkupText::kLinkChosen);
         } else {

@@ -10,6 +10,7 @@
 #include "client/ui/DownloadFolder.h"
 #include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/SkinInfo.h"
+#include "client/ui/MarkupValues.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -71,15 +72,15 @@ DowningList::DowningList(const SkinInfo* skin, const UiText* uiText, QWidget* ow
     const SkinTextStyle& header = m_pSkin->paneHeaderStyle;
     const SkinTextStyle& count = m_pSkin->paneCountStyle;
     const SkinTextStyle& link = m_pSkin->paneLinkStyle;
-    m_pRowLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(m_pSkin->paneRowImage));
-    m_pHeaderLine->SetMarkup(kPictureMarkup, SkinValues::ImageId(m_pSkin->paneHeaderImage));
+    m_pRowLine->SetMarkup(kPictureMarkup, MarkupValues::ImageId(m_pSkin->paneRowImage));
+    m_pHeaderLine->SetMarkup(kPictureMarkup, MarkupValues::ImageId(m_pSkin->paneHeaderImage));
     m_pHeadText1->SetMarkup(kHeaderMarkup, header.color, m_face, header.height,
                             Joined(m_pUiText, 32, "", 39));
     m_pCountText->SetMarkup(kCountMarkup, count.color, m_face, count.height, 0);
     m_pHeadText2->SetMarkup(kHeaderMarkup, header.color, m_face, header.height,
                             Joined(m_pUiText, 35, WideToLocal(L"，"), 37));
     m_pTotalText->SetMarkup(kNoTotalMarkup, count.color, m_face, count.height);
-    m_pFolderLink->SetMarkup(kFolderLinkMarkup, SkinValues::ImageId(m_pSkin->folderLinkImage), link.color,
+    m_pFolderLink->SetMarkup(kFolderLinkMarkup, MarkupValues::ImageId(m_pSkin->folderLinkImage), link.color,
                              m_face, link.height,
                              m_pUiText ? LocalToWide(m_pUiText->Text(38)) : std::wstring());
     m_pFolderLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &DowningList::OpenDownloadFolder);
@@ -142,9 +143,9 @@ void DowningList::MakeRow(const DowningItem& item) {
     row.nameText->SetMarkup(kNameMarkup, style.color, m_face, style.height, MarkupText::Escape(row.name));
     row.percentText->SetMarkup(kPercentMarkup, style.color, m_face, style.height, item.percent);
     row.speedText->SetMarkup(kSpeedMarkup, style.color, m_face, style.height, item.speed);
-    row.pauseButton->SetMarkup(kButtonMarkup, SkinValues::ImageId(m_pSkin->pauseButtonImage));
-    row.continueButton->SetMarkup(kButtonMarkup, SkinValues::ImageId(m_pSkin->continueButtonImage));
-    row.stopButton->SetMarkup(kButtonMarkup, SkinValues::ImageId(m_pSkin->stopButtonImage));
+    row.pauseButton->SetMarkup(kButtonMarkup, MarkupValues::ImageId(m_pSkin->pauseButtonImage));
+    row.continueButton->SetMarkup(kButtonMarkup, MarkupValues::ImageId(m_pSkin->continueButtonImage));
+    row.stopButton->SetMarkup(kButtonMarkup, MarkupValues::ImageId(m_pSkin->stopButtonImage));
     row.pauseButton->SetClickCallback(MarkupText::kClickEvent, item.id, this, &DowningList::OnPauseClick);
     row.continueButton->SetClickCallback(MarkupText::kClickEvent, item.id, this,
                                          &DowningList::OnContinueClick);

@@ -14,6 +14,7 @@
 #include "client/ui/DialogFrame.h"
 #include "client/ui/Notice.h"
 #include "client/ui/SetAutostart.h"
+#include "client/ui/MarkupValues.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -98,20 +99,20 @@ void GameSetDlg::CreateTexts() {
     const SkinInfo& skin = *m_pSkin;
     const std::wstring face = SkinValues::FontFace(skin);
     const SkinTextStyle& caption = skin.cellCaptionStyle;
-    const int checkBox = SkinValues::ImageId(skin.checkBoxImage);
+    const int checkBox = MarkupValues::ImageId(skin.checkBoxImage);
 
     m_pTitleText = library.CreateText();
     m_pTitleText->SetMarkup(kTitleMarkup, skin.dialogTitleStyle.color, face, skin.dialogTitleStyle.height,
                             SkinValues::Label(42));
     m_pCloseLink = library.CreateText();
-    m_pCloseLink->SetMarkup(kCloseMarkup, SkinValues::ImageId(skin.closeButtonImage), SkinValues::Label(3));
+    m_pCloseLink->SetMarkup(kCloseMarkup, MarkupValues::ImageId(skin.closeButtonImage), SkinValues::Label(3));
     m_pCloseLink->SetClickCallback(MarkupText::kClickEvent, 0, this, &GameSetDlg::ShowTab);
     for (size_t i = 0; i < m_tabLabels.size(); ++i) {
         m_tabLabels[i] = library.CreateText();
         m_tabLabels[i]->SetMarkup(kLabelMarkup, skin.dialogTabStyle.color, face, skin.dialogTabStyle.height,
                                   SkinValues::Label(43 + static_cast<int>(i)));
         m_tabLinks[i] = library.CreateText();
-        m_tabLinks[i]->SetMarkup(kTabMarkup, SkinValues::ImageId(skin.dialogTabImage));
+        m_tabLinks[i]->SetMarkup(kTabMarkup, MarkupValues::ImageId(skin.dialogTabImage));
         m_tabLinks[i]->SetClickCallback(MarkupText::kClickEvent, static_cast<int>(i) + 1, this,
                                         &GameSetDlg::ShowTab);
     }
@@ -136,7 +137,7 @@ void GameSetDlg::CreateTexts() {
     const auto button = [&](int label) {
         MarkupText* text = library.CreateText();
         text->SetMarkup(kButtonMarkup, caption.color, face, caption.height,
-                        SkinValues::ImageId(skin.buttonImage), SkinValues::Label(label));
+                        MarkupValues::ImageId(skin.buttonImage), SkinValues::Label(label));
         return text;
     };
     m_pOkButton = button(52);

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/MarkupValues.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -63,12 +64,12 @@ void MsgBox::OnInitDialog() {
     m_pMessageText->SetMarkup(kMessageMarkup, skin.boxTextStyle.color, face, skin.boxTextStyle.height,
                               MarkupText::Escape(m_text));
     const SkinTextStyle& button = skin.boxButtonStyle;
-    const int picture = SkinValues::ImageId(skin.buttonImage);
+    const int picture = MarkupValues::ImageId(skin.buttonImage);
     m_pFirstButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
                               SkinValues::Label(kOkLabel));
     m_pSecondButton->SetMarkup(kButtonMarkup, button.color, face, button.height, picture,
                                SkinValues::Label(kQuitLabel));
-    m_pCloseLink->SetMarkup(kCloseMarkup, SkinValues::ImageId(skin.closeButtonImage));
+    m_pCloseLink->SetMarkup(kCloseMarkup, MarkupValues::ImageId(skin.closeButtonImage));
 
     m_pFirstButton->SetClickCallback(MarkupText::kClickEvent, 0, this, &MsgBox::OnBoxButton);
     m_pSecondButton->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);
