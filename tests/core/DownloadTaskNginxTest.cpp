@@ -1,8 +1,6 @@
 // The worker's status sequences against the real content server (nginx over the demo content).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "DownloadFixture.h"
 #include "TestContentServer.h"
 #include "client/core/DownloadMessages.h"
@@ -22,7 +20,7 @@ class DownloadTaskNginx : public DownloadFixture {
     // The query names the test run, so the log lines are this test's own.
     const std::string kUri = "/" + kFile +
                              "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "-" + std::to_string(getpid());
+                             "-" + TestContentServer::RunTag();
 
     std::string Remote() const { return *Files::ReadWholeFile(TestContentServer::Root() / kFile); }
     std::string Url() const { return TestContentServer::Url(kUri.substr(1)); }
@@ -49,7 +47,7 @@ TEST_F(DownloadTaskNginx, PartialArchiveIsResumed) {
     const std::string remote = Remote();
     // The version an earlier attempt met, asked for apart from this test's own requests.
     const std::string head =
-        HttpText().Head(TestContentServer::Url(kFile + "?probe-" + std::to_string(getpid())));
+        HttpText().Head(TestContentServer::Url(kFile + "?probe-" + TestContentServer::RunTag()));
     WritePartial(kId, remote.substr(0, remote.size() / 2), ParseValidator(head),
                  static_cast<std::int64_t>(remote.size()));
     ASSERT_EQ(Add(kId, Url()), 0);
@@ -71,7 +69,7 @@ TEST_F(DownloadTaskNginx, CompleteArchiveIsOnlyAskedAbout) {
 }
 
 TEST_F(DownloadTaskNginx, MissingArchiveIsRefusedByItsStatus) {
-    ASSERT_EQ(Add(kId, TestContentServer::Url("download/65/65000.zip?test=" + std::to_string(getpid()))), 0);
+    ASSERT_EQ(Add(kId, TestContentServer::Url("download/65/65000.zip?test=" + TestContentServer::RunTag())), 0);
     ASSERT_TRUE(WaitForEnd(kId));
     EXPECT_EQ(Statuses(kId), (StatusList{DL_STARTED, DL_BAD_LENGTH}));
     EXPECT_FALSE(std::filesystem::exists(ArchivePath(kId)));

@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
-
 #include "TempFolder.h"
 #include "TestContentServer.h"
 #include "client/core/DownloadMarker.h"
@@ -28,7 +26,7 @@ class HttpTextNginx : public ::testing::Test {
     const std::string kFile = "download/1/1234.zip";
     const std::string kUri = "/" + kFile +
                              "?test=" + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             "-" + std::to_string(getpid());
+                             "-" + TestContentServer::RunTag();
 
     std::string Remote() const { return *Files::ReadWholeFile(TestContentServer::Root() / kFile); }
     std::string Local() const { return (folder.Path() / "game.zip").string(); }
@@ -128,7 +126,9 @@ TEST_F(HttpTextNginx, APartThatCannotBeTrustedStartsOver) {
         EXPECT_EQ(Download(), 0);
         EXPECT_EQ(folder.Read("game.zip"), remote);
         EXPECT_FALSE(MarkerExists());
-        EXPECT_EQ(RequestsFor(kUri).back().range, "bytes=0-" + std::to_string(remote.size()));
+        const std::vector<LoggedRequest> requests = RequestsFor(kUri);
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().range, "bytes=0-" + std::to_string(remote.size()));
     }
 }
 

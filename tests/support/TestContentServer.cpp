@@ -1,6 +1,7 @@
 #include "TestContentServer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -66,13 +67,22 @@ std::filesystem::path Root() {
     return Setting("ORBELLE_TEST_CONTENT_ROOT");
 }
 
+std::string RunTag() {
+    static const std::string tag =
+        std::to_string(getpid()) + "-" +
+        std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count());
+    return tag;
+}
+
 namespace {
 
 // Everything answered until now: nginx logs a request once its answer is out, and its one
 // worker answers in turn, so a request made now is logged after everything before it.
 std::vector<LoggedRequest> LogUntilNow() {
     static int count = 0;
-    const std::string sentinel = "/?sentinel=" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    const std::string sentinel = "/?sentinel=" + RunTag() + "-" + std::to_string(++count);
     Head(sentinel);
     std::vector<LoggedRequest> lines;
     auto sentinelAt = lines.end();

@@ -24,6 +24,10 @@ struct LoggedRequest {
     long connection = 0;  // the server's number for the connection it came on
 };
 
+// A text naming this test process alone, for the URIs it asks for: the server's log outlives
+// the processes that wrote it and process ids come round again, so it holds the start time too.
+std::string RunTag();
+
 // A place in the log: Requests(filter, mark) gives only what was answered after it.
 size_t LogMark();
 

@@ -3,8 +3,6 @@
 
 #include <fstream>
 
-#include <unistd.h>
-
 #include "RecordingSink.h"
 #include "TempFolder.h"
 #include "TestContentServer.h"
@@ -19,7 +17,7 @@ namespace {
 // Serves an update of its own from a folder of the content tree, removed afterwards.
 class UpdateNginx : public ::testing::Test {
 protected:
-    UpdateNginx() : served("update/test-" + std::to_string(getpid())) {
+    UpdateNginx() : served("update/test-" + TestContentServer::RunTag()) {
         std::filesystem::create_directories(TestContentServer::Root() / served);
     }
     ~UpdateNginx() override { std::filesystem::remove_all(TestContentServer::Root() / served); }
