@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <ctime>
 #include <iterator>
 #include <system_error>
@@ -70,14 +71,17 @@ int OpenSubfolder(int parentFd, const std::string& name, bool make, bool& made) 
 }
 
 // Where an entry goes below the target folder. Nothing when it is refused: a name that did not
-// fit the name buffer, that leaves the folder or holds a control byte, a file entry that names
-// the folder itself, and a symbolic link.
+// fit the name buffer, that leaves the folder or holds a control byte, that has a part longer
+// than a file system takes, a file entry that names the folder itself, and a symbolic link.
 std::optional<std::filesystem::path> EntryPath(const ZipEntryInfo& info) {
     if (info.nameTooLong || info.name.empty()) return std::nullopt;
     const std::optional<mode_t> mode = UnixMode(info);
     if (mode && S_ISLNK(*mode)) return std::nullopt;
     std::optional<std::filesystem::path> relative = RelativePathInside(info.name);
-    if (relative && relative->empty() && !info.isFolder) return std::nullopt;
+    if (!relative || (relative->empty() && !info.isFolder)) return std::nullopt;
+    // A GBK name grows by half in UTF-8, so a part that fit the name buffer may still not fit.
+    for (const std::filesystem::path& part : *relative)
+        if (part.native().size() > NAME_MAX) return std::nullopt;
     return relative;
 }
 
@@ -187,7 +191,7 @@ bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     ZipEntryInfo info;
     if (!GetEntryInfo(info)) return false;
     std::optional<std::filesystem::path> relative = EntryPath(info);
-    if (!relative) return false;
+    if (!relative || (m_walk && !TakePlace(*m_walk, *relative, info.isFolder))) return false;
     // Folders come into being as the parents of files.
     if (info.isFolder) return true;
     const int folderFd = FolderInside(target, relative->parent_path(), true);
@@ -206,13 +210,28 @@ bool CUnzipper::ReadCurrentEntry(const ZipEntryInfo& info,
     }
     m_buffer.resize(kCopyBufferSize);
     int n = 0;
+    std::uint64_t size = 0;
     do {
         n = unzReadCurrentFile(Zip(m_zip), m_buffer.data(), static_cast<unsigned>(m_buffer.size()));
         if (n > 0 && !sink(m_buffer.data(), static_cast<size_t>(n))) break;
+        if (n > 0) size += static_cast<std::uint64_t>(n);
     } while (n > 0 && !StopRequested());
-    // Closing the entry gives minizip's verdict on the CRC of everything read.
+    // Closing the entry gives minizip's verdict on the CRC, but only once the declared size was
+    // read: an entry whose data ends before it would pass unchecked.
     const bool checked = unzCloseCurrentFile(Zip(m_zip)) == UNZ_OK;
-    return n == 0 && checked;
+    return n == 0 && checked && size == info.uncompressedSize;
+}
+
+bool CUnzipper::TakePlace(Walk& walk, const std::filesystem::path& relative, bool isFolder) {
+    std::string at;
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+        if (!at.empty()) at += '/';
+        at += part->native();
+        const bool folder = isFolder || std::next(part) != relative.end();
+        const auto [place, added] = walk.places.emplace(at, folder);
+        if (place->second != folder) return false;
+    }
+    return true;
 }
 
 bool CUnzipper::Admit(Walk& walk, const ZipEntryInfo& info) {
@@ -288,7 +307,9 @@ bool CUnzipper::TestArchive() {
     bool whole = true;
     do {
         ZipEntryInfo info;
-        whole = GetEntryInfo(info) && EntryPath(info) &&
+        std::optional<std::filesystem::path> relative;
+        whole = GetEntryInfo(info) && (relative = EntryPath(info)) &&
+                TakePlace(walk, *relative, info.isFolder) &&
                 ReadCurrentEntry(info, [](const char*, size_t) { return true; });
     } while (whole && NextEntry());
     m_walk = nullptr;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ZipEntryInfo.h"
@@ -34,14 +35,16 @@ class CUnzipper {
     // entry or a wrong CRC fails and leaves no file behind.
     bool ExtractEntry(const std::wstring& folder = {});
     // Writes every entry in archive order; stops at the first failure. An archive without
-    // entries fails. An entry that shares stored bytes with one before it, or that would not fit
-    // the free space of the folder's file system, stops the extraction before it is written.
+    // entries fails. An entry that shares stored bytes with one before it, that is a file where
+    // one before it is a folder or the other way round, or that would not fit the free space of
+    // the folder's file system, stops the extraction before it is written.
     // Whatever stops it, the files and folders it made are removed again, so nothing of an
     // archive that failed part way stays to be started.
     bool ExtractAll(const std::wstring& folder);
     // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
-    // refused by its name or as a link, no two entries share stored bytes, and every entry
-    // inflates to its size with the CRC it names. Nothing is written.
+    // refused by its name or as a link, no entry is both a file and a folder of another, no two
+    // entries share stored bytes, and every entry inflates to its size with the CRC it names.
+    // Nothing is written.
     bool TestArchive();
     // While the flag is set, extraction and testing stop between blocks and fail (a download
     // being stopped does not wait for the rest of a large archive).
@@ -61,11 +64,15 @@ class CUnzipper {
         std::optional<std::uint64_t> room;               // bytes it may still write; unset: no bound
         std::vector<std::filesystem::path> files;        // written, below the target
         std::vector<std::filesystem::path> folders;      // made, below the target, outermost first
+        std::unordered_map<std::string, bool> places;    // taken by the entries so far: true for a folder
     };
 
     // Inflates the current entry into the sink block by block; true when the sink took every
     // block and the entry's CRC held.
     bool ReadCurrentEntry(const ZipEntryInfo& info, const std::function<bool(const char*, size_t)>& sink);
+    // Takes the entry's place below the target, and its parents' as folders; false when one of
+    // them was taken as a file, or the entry's own place as a folder, by an entry before it.
+    static bool TakePlace(Walk& walk, const std::filesystem::path& relative, bool isFolder);
     // Takes the open entry's stored bytes and declared size on the walk; false when they overlap
     // bytes read before or exceed the room left.
     bool Admit(Walk& walk, const ZipEntryInfo& info);

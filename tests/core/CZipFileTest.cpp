@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <optional>
 
@@ -192,6 +193,16 @@ TEST_F(ZipFileTest, HostileEntriesAreRefusedAndLeaveNothingInsideOrOutside) {
         {"name exactly filling the buffer", Named(std::string(260, 'n'))},
         {"symbolic link", UnixEntry("link", "/etc/passwd", 0120777)},
         {"the folder itself", Named("a/..")},
+        {"a part longer than a file system takes", Named(std::string(256, 'n'))},
+        // 100 GBK characters fit the name buffer in 200 bytes and take 300 in UTF-8.
+        {"a GBK part that grows past it", Named([] {
+             std::string name;
+             for (int i = 0; i < 100; ++i) name += "\xD6\xD0";
+             return name;
+         }())},
+        {"a file below a file", Named("first.txt/x.txt")},
+        {"a file where a folder is", Named("sub")},
+        {"a folder where a file is", Named("first.txt/")},
     };
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -379,6 +390,18 @@ TEST_F(ZipFileTest, DamagedArchivesFailAndLeaveNoBrokenFile) {
          [&](std::string bytes) {
              size_t start = bytes.find("packed.bin") + 10;  // after the local header's name
              for (size_t i = start + 100; i < start + 200; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+             return bytes;
+         }},
+        {"wrong CRC with the data a byte short of its declared size",
+         [](std::string bytes) {
+             bytes[bytes.find("MARK")] = 'X';
+             // data.bin comes first: its size in the local header, then in the directory.
+             for (size_t at : {size_t{22}, bytes.find("PK\x01\x02") + 24}) {
+                 std::uint32_t size = 0;
+                 std::memcpy(&size, &bytes[at], sizeof size);
+                 ++size;
+                 std::memcpy(&bytes[at], &size, sizeof size);
+             }
              return bytes;
          }},
         {"cut in the middle", [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); }},

@@ -291,8 +291,9 @@ TEST_F(DownloadTaskTest, CompleteArchiveIsNeitherFetchedNorUnpacked) {
     EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
 }
 
-// An archive that names a place outside its folder, fetched or found complete on disk, is never
-// reported complete: nothing of it is unpacked and it is deleted, so the next attempt fetches anew.
+// An archive that names a place outside its folder or one that can never be written, fetched or
+// found complete on disk, is never reported complete: nothing of it is unpacked and it is
+// deleted, so the next attempt fetches anew.
 TEST_F(DownloadTaskTest, ArchiveWithARefusedEntryIsReportedFailedAndDeleted) {
     m_folder.Write("Tavrin_Client", "the client");
     struct RefusedCase {
@@ -303,10 +304,15 @@ TEST_F(DownloadTaskTest, ArchiveWithARefusedEntryIsReportedFailedAndDeleted) {
     ZipWriter::Entry climbs;
     climbs.name = "..\0/..\0/Tavrin_Client"s;
     climbs.data = "#!/bin/sh\necho replaced the client\n";
+    ZipWriter::Entry belowTheStartFile;
+    belowTheStartFile.name = "run.sh/x";
+    belowTheStartFile.data = "x";
     const RefusedCase cases[] = {
         {"NUL after .., fetched", climbs, false},
         {"NUL after .., on disk", climbs, true},
         {"symbolic link", UnixEntry("data/link", "/etc/passwd", 0120777), false},
+        {"a file below the start file", belowTheStartFile, false},
+        {"a file below the start file, on disk", belowTheStartFile, true},
     };
     int id = 40;
     for (const RefusedCase& c : cases) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -37,10 +38,13 @@ class TestDesktop {
     explicit TestDesktop(bool made = true) {
         m_config.Write("user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + Folder().string() + "\"\n");
         if (made) std::filesystem::create_directories(Folder());
-        m_oldConfig = std::getenv("XDG_CONFIG_HOME");
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) m_oldConfig = old;
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
     }
-    ~TestDesktop() { setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1); }
+    ~TestDesktop() {
+        if (m_oldConfig) setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+    }
 
     std::filesystem::path Folder() const { return m_config.Path() / "桌面"; }
     // The names of what the folder holds, sorted.
@@ -59,7 +63,7 @@ class TestDesktop {
 
   private:
     TempFolder m_config;
-    std::string m_oldConfig;
+    std::optional<std::string> m_oldConfig;  // unset when the variable was not set
 };
 
 class UnzipThreadTest : public ::testing::Test {

@@ -119,6 +119,11 @@ TEST_F(UpdateCheck, AListNamingAPathOutsideOrATargetTwiceIsRefusedWhole) {
         {{"away/x.txt", "http://h/x", Md5Of("x"), "1"}},
         {{"a.txt", "http://h/a", Md5Of("a"), "1"}, {"./a.txt", "http://h/a2", Md5Of("a2"), "1"}},
         {{"a.txt", "http://h/a", Md5Of("a"), "1", "../name"}},
+        // A reference to the zero character would cut the path short where it stands.
+        {{"ok&#0;/../../outside/x.txt", "http://h/x", Md5Of("x"), "1"}},
+        {{"ico/x.txt&#x00;.bak", "http://h/x", Md5Of("x"), "1"}},
+        {{"a.txt", "http://h/a&#X0;", Md5Of("a"), "1"}},
+        {{"a&#1;b.txt", "http://h/a", Md5Of("a"), "1"}},
     };
     for (const auto& files : lists) {
         EXPECT_FALSE(Check(files)) << UpdateListXml(files);

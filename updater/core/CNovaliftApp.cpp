@@ -1,6 +1,7 @@
 #include "CNovaliftApp.h"
 
 #include <set>
+#include <string_view>
 #include <system_error>
 
 #include "AsciiCase.h"
@@ -12,6 +13,23 @@
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "platform/XmlDocument.h"
+
+namespace {
+
+// "&#0;" or "&#x00;": the parser gives a zero character and every text read from the list ends
+// there, so a path would be taken shorter than the list names it.
+bool RefersToTheZeroCharacter(std::string_view list) {
+    for (size_t at = list.find("&#"); at != std::string_view::npos; at = list.find("&#", at + 2)) {
+        size_t digits = at + 2;
+        if (digits < list.size() && (list[digits] == 'x' || list[digits] == 'X')) ++digits;
+        size_t end = digits;
+        while (end < list.size() && list[end] == '0') ++end;
+        if (end > digits && end < list.size() && list[end] == ';') return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 CNovaliftApp::CNovaliftApp(std::wstring appFolder) : m_strAppFolder(std::move(appFolder)) {}
 
@@ -51,6 +69,7 @@ bool CNovaliftApp::CheckForUpdates() {
     if (!IsHttpUrl(m_strFileUrl)) return false;
     HttpText http(HttpText::Program::Updater);
     const std::string list = http.Get(WideToLocal(m_strFileUrl));
+    if (RefersToTheZeroCharacter(list)) return false;
     XmlDocument document;
     if (!document.SetDoc(LocalToWide(list)) || !document.FindElem(L"root")) return false;
     int remaining = 0;
