@@ -234,7 +234,9 @@ void MarkupLayout::SetLabelLooks(MarkupLayoutItem& box, const MarkupPictureSourc
         QPainter painter(&drawn);
         DrawFace(painter, *picture, box, target, face);
         painter.end();
-        const QRect ink = metrics.boundingRect(LabelRect(target, face), kLabelFlags, box.text);
+        // Glyphs are drawn a pixel past the box their metrics give (hinting rounds them out).
+        const QRect ink =
+            metrics.boundingRect(LabelRect(target, face), kLabelFlags, box.text).adjusted(-1, -1, 1, 1);
         if (const auto behind = Backdrop(drawn, ink)) {
             box.labelColors[f] = ReadableColor::On(box.style.color, behind->first, behind->second);
             if (box.hoverColor)

@@ -1,6 +1,8 @@
 #include "DrawnText.h"
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <vector>
 
 #include "markup/ReadableColor.h"
@@ -18,11 +20,14 @@ QRgb Between(QRgb from, QRgb to, double share) {
                 channel(qBlue(from), qBlue(to)));
 }
 
-// Each pixel's contrast with its row's background, over the area.
+// Each pixel's colour, its row's background there and the contrast between them, over the area.
 class ContrastMap {
   public:
-    ContrastMap(const QImage& render, const QRect& area)
-        : m_area(area & render.rect()), m_values(static_cast<size_t>(m_area.width()) * m_area.height(), 1.0) {
+    ContrastMap(const QImage& render, const QRect& area) : m_area(area & render.rect()) {
+        const size_t size = static_cast<size_t>(m_area.width()) * m_area.height();
+        m_pixels.resize(size);
+        m_backgrounds.resize(size);
+        m_values.resize(size);
         const QImage pixels = render.convertToFormat(QImage::Format_RGB32);
         const int last = m_area.width() - 1;
         for (int y = 0; y < m_area.height(); ++y) {
@@ -30,7 +35,10 @@ class ContrastMap {
                 reinterpret_cast<const QRgb*>(pixels.constScanLine(m_area.top() + y)) + m_area.left();
             for (int x = 0; x <= last; ++x) {
                 const double share = last > 0 ? static_cast<double>(x) / last : 0.0;
-                m_values[Index(x, y)] = ReadableColor::Contrast(row[x], Between(row[0], row[last], share));
+                const size_t at = Index(x, y);
+                m_pixels[at] = row[x];
+                m_backgrounds[at] = Between(row[0], row[last], share);
+                m_values[at] = ReadableColor::Contrast(row[x], m_backgrounds[at]);
             }
         }
     }
@@ -43,11 +51,24 @@ class ContrastMap {
         if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 1.0;
         return m_values[Index(x, y)];
     }
+    QRgb Pixel(int x, int y) const { return m_pixels[Index(x, y)]; }
+    QRgb Background(int x, int y) const { return m_backgrounds[Index(x, y)]; }
+    bool IsInk(int x, int y) const { return At(x, y) >= kInkContrast; }
+    // A pixel of ink that stands out at least as much as both its neighbours across a stroke.
+    bool IsCore(int x, int y) const {
+        const double value = At(x, y);
+        if (value < kInkContrast) return false;
+        const bool acrossRow = value >= At(x - 1, y) && value >= At(x + 1, y);
+        const bool acrossColumn = value >= At(x, y - 1) && value >= At(x, y + 1);
+        return acrossRow || acrossColumn;
+    }
 
   private:
     size_t Index(int x, int y) const { return static_cast<size_t>(y) * Width() + x; }
 
     QRect m_area;
+    std::vector<QRgb> m_pixels;
+    std::vector<QRgb> m_backgrounds;
     std::vector<double> m_values;
 };
 
@@ -56,18 +77,29 @@ class ContrastMap {
 double TextContrast(const QImage& render, const QRect& area) {
     const ContrastMap map(render, area);
     std::vector<double> cores;
-    for (int y = 0; y < map.Height(); ++y) {
-        for (int x = 0; x < map.Width(); ++x) {
-            const double value = map.At(x, y);
-            if (value < kInkContrast) continue;
-            const bool acrossRow = value >= map.At(x - 1, y) && value >= map.At(x + 1, y);
-            const bool acrossColumn = value >= map.At(x, y - 1) && value >= map.At(x, y + 1);
-            if (acrossRow || acrossColumn) cores.push_back(value);
-        }
-    }
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x)
+            if (map.IsCore(x, y)) cores.push_back(map.At(x, y));
     if (cores.empty()) return 1.0;
     std::nth_element(cores.begin(), cores.begin() + cores.size() / 2, cores.end());
     return cores[cores.size() / 2];
+}
+
+double LowestTextContrast(const QImage& render, const QRect& area) {
+    const ContrastMap map(render, area);
+    std::map<QRgb, int> coreColours;
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x)
+            if (map.IsCore(x, y)) ++coreColours[map.Pixel(x, y)];
+    if (coreColours.empty()) return 1.0;
+    const QRgb text = std::max_element(coreColours.begin(), coreColours.end(), [](const auto& a, const auto& b) {
+                          return a.second < b.second;
+                      })->first;
+    double lowest = std::numeric_limits<double>::max();
+    for (int y = 0; y < map.Height(); ++y)
+        for (int x = 0; x < map.Width(); ++x)
+            if (map.IsInk(x, y)) lowest = std::min(lowest, ReadableColor::Contrast(text, map.Background(x, y)));
+    return lowest;
 }
 
 std::vector<Rows> InkBands(const QImage& render, const QRect& area) {
@@ -76,7 +108,7 @@ std::vector<Rows> InkBands(const QImage& render, const QRect& area) {
     bool inBand = false;
     for (int y = 0; y < map.Height(); ++y) {
         bool ink = false;
-        for (int x = 0; x < map.Width() && !ink; ++x) ink = map.At(x, y) >= kInkContrast;
+        for (int x = 0; x < map.Width() && !ink; ++x) ink = map.IsInk(x, y);
         const int row = map.Top() + y;
         if (ink && !inBand) bands.push_back(Rows{row, row});
         if (ink) bands.back().last = row;

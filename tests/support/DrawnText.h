@@ -17,6 +17,11 @@ namespace DrawnText {
 // anti-aliased edges do not count), of their contrast with their row's background. 1 when the
 // area holds no ink.
 double TextContrast(const QImage& render, const QRect& area);
+// The lowest contrast the text's colour keeps with what it is drawn on: the colour its core
+// pixels share most, against the background under each pixel of its ink. A text drawn over a
+// gradient that reads well on the whole can still fall short at one row. 1 when the area holds
+// no ink.
+double LowestTextContrast(const QImage& render, const QRect& area);
 
 // The rows of the area that hold ink, as the first and last row.
 struct Rows {

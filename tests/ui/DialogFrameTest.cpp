@@ -68,7 +68,7 @@ TEST_P(DialogTitleStripTest, TabNamesReadAtSevenToOne) {
     for (int tab = 0; tab < 3; ++tab) {
         // Tab faces at (5, 25 + 30 * tab), names drawn 15 to the right and 10 down.
         const QRect name(14, 25 + 30 * tab + 5, 90, 20);
-        EXPECT_GE(DrawnText::TextContrast(shown, name), 7.0) << "tab " << tab + 1;
+        EXPECT_GE(DrawnText::LowestTextContrast(shown, name), 7.0) << "tab " << tab + 1;
     }
 }
 

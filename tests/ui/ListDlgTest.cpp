@@ -247,7 +247,7 @@ TEST_F(ListDlgTest, PageBarAndHeaderLabelsReadAtSevenToOneAtRestAndUnderTheMouse
             GuiTest::Move(pane, hover ? button.face.center() : QPoint(right / 2, 20));
             GuiTest::Pump();
             const QImage shown = pane.grab().toImage();
-            const double contrast = DrawnText::TextContrast(shown, button.face.adjusted(3, 3, -3, -3));
+            const double contrast = DrawnText::LowestTextContrast(shown, button.face.adjusted(3, 3, -3, -3));
             EXPECT_GE(contrast, 7.0) << button.name << (hover ? " under the mouse" : " at rest");
             const std::string render = std::string("list_pane_hover_") + (button.local ? "local_" : "") +
                                        std::to_string(&button - buttons);
@@ -269,7 +269,7 @@ TEST_F(ListDlgTest, TickedCaptionsStandOutAndReadAtSevenToOne) {
         GuiTest::Move(pane, frameLit ? QPoint(2 + 146 + 4, 28 + 60) : QPoint(140, 10));
         GuiTest::Pump();
         const QImage shown = pane.grab().toImage();
-        EXPECT_GE(DrawnText::TextContrast(shown, tickedText), 7.0)
+        EXPECT_GE(DrawnText::LowestTextContrast(shown, tickedText), 7.0)
             << (frameLit ? "lit frame" : "frame at rest");
         if (frameLit) ClientSkinFixture::Render(pane, "list_pane_ticked_lit_frame");
     }

@@ -151,7 +151,7 @@ TEST_F(SkinInfoTest, EveryButtonLabelReadsAtSevenToOneInEachFace) {
             QPainter painter(&shown);
             text->Layout().Paint(painter, QPoint(10, 10), face, library);
             painter.end();
-            EXPECT_GE(DrawnText::TextContrast(shown, bounds.adjusted(3, 3, -3, -3)), 7.0)
+            EXPECT_GE(DrawnText::LowestTextContrast(shown, bounds.adjusted(3, 3, -3, -3)), 7.0)
                 << button.name << " in face " << static_cast<int>(face);
             library.DestroyObject(text);
         }
