@@ -172,7 +172,8 @@ TEST_F(ZipFileTest, HostileEntriesAreRefusedAndLeaveNothingInsideOrOutside) {
         {"NUL after .. twice", Named("..\0/..\0/x.txt"s)},
         {"NULs after ..", Named("..\0\0/x.txt"s)},
         {"NUL after .. with backslashes", Named("..\0\\x.txt"s)},
-        {"NUL after .. in a UTF-8 name", [] {
+        {"NUL after .. in a UTF-8 name",
+         [] {
              ZipWriter::Entry entry = Named("..\0/x.txt"s);
              entry.flags = 1 << 11;
              return entry;

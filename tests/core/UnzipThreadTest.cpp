@@ -42,8 +42,10 @@ class TestDesktop {
         setenv("XDG_CONFIG_HOME", m_config.Path().c_str(), 1);
     }
     ~TestDesktop() {
-        if (m_oldConfig) setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (m_oldConfig)
+            setenv("XDG_CONFIG_HOME", m_oldConfig->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
     }
 
     std::filesystem::path Folder() const { return m_config.Path() / "桌面"; }

@@ -92,13 +92,15 @@ double LowestTextContrast(const QImage& render, const QRect& area) {
         for (int x = 0; x < map.Width(); ++x)
             if (map.IsCore(x, y)) ++coreColours[map.Pixel(x, y)];
     if (coreColours.empty()) return 1.0;
-    const QRgb text = std::max_element(coreColours.begin(), coreColours.end(), [](const auto& a, const auto& b) {
-                          return a.second < b.second;
-                      })->first;
+    const QRgb text =
+        std::max_element(coreColours.begin(), coreColours.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
     double lowest = std::numeric_limits<double>::max();
     for (int y = 0; y < map.Height(); ++y)
         for (int x = 0; x < map.Width(); ++x)
-            if (map.IsInk(x, y)) lowest = std::min(lowest, ReadableColor::Contrast(text, map.Background(x, y)));
+            if (map.IsInk(x, y))
+                lowest = std::min(lowest, ReadableColor::Contrast(text, map.Background(x, y)));
     return lowest;
 }
 

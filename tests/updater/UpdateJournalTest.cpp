@@ -70,11 +70,15 @@ TEST(UpdateJournal, AJournalItCouldNotHaveWrittenIsSetAsideAndNothingItNamesIsTo
     // what it names; the first lines of several are sound and only a later one is not.
     const std::string sound = "file\ta.txt\ta.txt.magic\n";
     const std::vector<std::string> journals = {
-        "file\ta.txt\ta.txt\n",                           // a download must carry its suffix
-        "file\ta.txt\t" + away + "\n",                    // and lie in the folder
-        "file\t../b.txt\t../b.txt.magic\n",               // as must the target
-        sound + "old\ta.txt\ta.txt\n",                    // a backup carries its suffix too
-        "file\ta.txt.magic\ta.txt.magic.magic\n",         // no working file is a target
+        "file\ta.txt\ta.txt\n",                    // a download must carry its suffix
+        "file\ta.txt\t" + away + "\n",             // and lie in the folder
+        "file\t../b.txt\t../b.txt.magic\n",        // as must the target
+        sound + "old\ta.txt\ta.txt\n",             // a backup carries its suffix too
+        "file\ta.txt.magic\ta.txt.magic.magic\n",  // no working file is a target
+        "file\ta.txt\ta.txt-x.magic\n",            // a working name is the target and its
+        "file\ta.txt\ta.txt.01.magic\n",           // suffix, or a number between them
+        sound + "old\ta.txt\ta.txt.user.novalift-old\n",
+        "file\tgame\tgame/7/slot.magic\n",  // and never a file below the target
         "folder\t/tmp\n",
         "done\n",  // done before the commit began
         "something else\n",
@@ -85,12 +89,15 @@ TEST(UpdateJournal, AJournalItCouldNotHaveWrittenIsSetAsideAndNothingItNamesIsTo
         sound + "file\ta.txt%00x\ta.txt%00x.magic\n",  // a NUL would cut the name to "a.txt"
         sound + "file\ta.txt\0x\ta.txt\0x.magic\n"s,   // so would one written as it is
         sound + "file\t\xff.txt\t\xff.txt.magic\n",    // not UTF-8
-        sound + "file\t\xEF\xBB\xBF" "a.txt\t\xEF\xBB\xBF" "a.txt.magic\n",  // read as "a.txt"
-        sound + "file\tb\r.txt\tb\r.txt.magic\n",      // a line end is always escaped
-        sound + sound,                                 // one download per target
+        sound +
+            "file\t\xEF\xBB\xBF"
+            "a.txt\t\xEF\xBB\xBF"
+            "a.txt.magic\n",                       // read as "a.txt"
+        sound + "file\tb\r.txt\tb\r.txt.magic\n",  // a line end is always escaped
+        sound + sound,                             // one download per target
         sound + "old\ta.txt\ta.txt.novalift-old\nold\ta.txt\ta.txt.1.novalift-old\n",
         sound + "old\ta.txt\ta.txt.novalift-old\nfile\tc.txt\tc.txt.magic\n",  // downloads come first
-        "commit\n" + sound,                            // and everything before the commit
+        "commit\n" + sound,  // and everything before the commit
         "commit\ncommit\n",
         "commit\ndone\ndone\n",
     };

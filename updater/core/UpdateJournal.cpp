@@ -205,8 +205,16 @@ bool UpdateJournal::Parse(const std::string& text) {
 
 bool UpdateJournal::IsOwnName(const std::wstring& name, const std::wstring& target,
                               std::wstring_view suffix) const {
-    return name.starts_with(target) && name.ends_with(suffix) && UpdateEntryPath::Normalise(name) == name &&
-           UpdateEntryPath::StaysInside(m_folder, name);
+    if (name.size() < target.size() + suffix.size() || !name.starts_with(target) || !name.ends_with(suffix))
+        return false;
+    // Only what FreeName makes: the suffix right after the target, or "." and a number between.
+    const std::wstring_view number =
+        std::wstring_view(name).substr(target.size(), name.size() - target.size() - suffix.size());
+    const bool numbered =
+        number.size() >= 2 && number[0] == L'.' && number[1] != L'0' &&
+        std::all_of(number.begin() + 1, number.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+    if (!number.empty() && !numbered) return false;
+    return UpdateEntryPath::Normalise(name) == name && UpdateEntryPath::StaysInside(m_folder, name);
 }
 
 UpdateJournal::FileRecord* UpdateJournal::RecordOf(const std::wstring& target) {
