@@ -104,8 +104,10 @@ std::optional<ContentRange> ParseContentRange(std::string_view headers) {
 std::string ParseValidator(std::string_view headers) {
     // If-Range must send the value back as it came: one with a control byte counts as none.
     auto sendable = [](const std::string& value) { return !Files::HoldsControlByte(value); };
+    // A weak ETag names no exact bytes, and a date may not stand in for a file that has an ETag:
+    // the server could change the file and keep the date.
     std::optional<std::string> etag = HeaderText(headers, "ETag");
-    if (etag && !etag->empty() && !etag->starts_with("W/")) return sendable(*etag) ? *etag : std::string();
+    if (etag && !etag->empty()) return !etag->starts_with("W/") && sendable(*etag) ? *etag : std::string();
     std::string date = HeaderText(headers, "Last-Modified").value_or(std::string());
     return sendable(date) ? date : std::string();
 }

@@ -33,9 +33,9 @@ struct ContentRange {
 };
 std::optional<ContentRange> ParseContentRange(std::string_view headers);
 
-// What identifies this version of the file, as If-Range takes it: the ETag unless it is weak,
-// else the Last-Modified date; empty when the answer names neither, or when the one taken holds
-// a control byte, which If-Range could not send back as it came.
+// What identifies this version of the file, as If-Range takes it: the ETag, or the
+// Last-Modified date when there is no ETag; empty when the answer names neither, when its ETag is
+// weak, or when the one taken holds a control byte, which If-Range could not send back as it came.
 std::string ParseValidator(std::string_view headers);
 
 // The verdict on the answer to a request for the bytes from `from` of a file whose HEAD gave

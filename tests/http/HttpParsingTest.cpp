@@ -40,15 +40,15 @@ TEST(HttpParsing, StatusAndContentRange) {
     EXPECT_FALSE(ParseContentRange("HTTP/1.1 206 x\r\nContent-Range: bytes */200\r\n").has_value());
 }
 
-TEST(HttpParsing, ValidatorIsTheStrongETagElseTheDateAsSent) {
+TEST(HttpParsing, ValidatorIsTheStrongETagElseWithoutAnETagTheDateAsSent) {
     struct Case {
         const char* headers;
         const char* validator;
     } cases[] = {
         {"HTTP/1.1 200 OK\r\nETag: \"5f3a-493e0\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n",
          "\"5f3a-493e0\""},
-        {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n",
-         "Tue, 15 Dec 2026 08:00:00 GMT"},
+        // A weak ETag names no exact bytes, and the date may not stand in for it.
+        {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\nLast-Modified: Tue, 15 Dec 2026 08:00:00 GMT\r\n", ""},
         {"HTTP/1.1 200 OK\r\nlast-modified:  Tue, 15 Dec 2026 08:00:00 GMT \r\n",
          "Tue, 15 Dec 2026 08:00:00 GMT"},
         {"HTTP/1.1 200 OK\r\nETag: W/\"weak\"\r\n", ""},

@@ -93,8 +93,10 @@ TEST_F(HttpTextScripted, NoAttemptJoinsTwoVersionsOfAPicture) {
          newer.substr(0, part)},
         {"the same version resumes", serve(kFile, date, "\"a\""), serve(kFile, date, "\"a\""),
          "bytes=5000-20000", "\"a\"", 0, kFile, kFile},
-        {"a weak ETag is not sent back, the date is", serve(kFile, date, "W/\"a\""),
-         serve(kFile, date, "W/\"a\""), "bytes=5000-20000", date, 0, kFile, kFile},
+        {"a weak ETag names no version", serve(kFile, date, "W/\"a\""), serve(kFile, date, "W/\"a\""),
+         "bytes=0-20000", "", 0, kFile, kFile},
+        {"only a weak ETag changes", serve(kFile, date, "W/\"a\""), serve(newer, date, "W/\"b\""),
+         "bytes=0-20000", "", 0, newer, newer},
         {"changed between the HEAD and the GET", serve(kFile, date, "\"a\""),
          [&](const HttpRequest& r) {
              return r.method == "HEAD" ? HttpReply::ForFile(r, kFile, date, "\"a\"")
