@@ -1,5 +1,7 @@
 #include "client/core/GameStateSaver.h"
 
+#include <malloc.h>
+
 #include "client/core/XmlData.h"
 
 namespace {
@@ -114,6 +116,9 @@ void GameStateSaver::Run() {
         m_writing = true;
         lock.unlock();
         const XmlData::StateWrite outcome = XmlData(m_strProgramFolder).SaveStatesOf(kGameListFile, snapshot);
+        // The whole catalogue was read and written again; what it took stays free in this
+        // thread's heap for as long as the window lives unless it goes back now.
+        malloc_trim(0);
         lock.lock();
         m_writing = false;
         bool tell = false;
