@@ -8,6 +8,7 @@
 #include "client/core/XmlData.h"
 #include "client/ui/CTavrin_ClientDlg.h"
 #include "client/ui/LoadingDlg.h"
+#include "platform/DialogResult.h"
 #include "platform/Files.h"
 #include "platform/ResourceModule.h"
 #include "platform/SingleInstanceLock.h"
@@ -72,7 +73,7 @@ int CTavrin_ClientApp::InitInstance() {
         // and cannot cut the save short.
         CTavrin_ClientDlg mainWindow;
         mainWindow.DoModal();
-        SaveStatesOnExit();
+        SaveStatesOnExit(mainWindow);
     }
     // The icons hold pixmaps, which must go while the Qt application object still exists.
     m_pSkin.reset();
@@ -80,7 +81,8 @@ int CTavrin_ClientApp::InitInstance() {
     return 0;
 }
 
-void CTavrin_ClientApp::SaveStatesOnExit() {
+void CTavrin_ClientApp::SaveStatesOnExit(CTavrin_ClientDlg& window) {
     XmlData store(m_strProgramFolder);
-    store.SaveGameStates(L"gamelist.xml", m_gameMap);
+    if (store.SaveGameStates(L"gamelist.xml", m_gameMap)) return;
+    if (window.TellExitSaveFailed() == IDOK) store.SaveGameStates(L"gamelist.xml", m_gameMap);
 }

@@ -6,6 +6,7 @@
 #include "client/core/ClientTables.h"
 #include "client/ui/SkinInfo.h"
 
+class CTavrin_ClientDlg;
 class SingleInstanceLock;
 
 // The client's application object: the process-wide tables and the skin record, and the
@@ -22,8 +23,10 @@ public:
     int InitInstance();
     // The program folder of the executable folder given, with its four subfolders.
     static std::wstring MakeProgramFolder(const std::wstring& executableFolder);
-    // Writes every game's state into "gamelist.xml" and the download dates into "DownLog.xml".
-    void SaveStatesOnExit();
+    // Writes every game's state into "gamelist.xml" and the download dates into "DownLog.xml";
+    // a write that fails is told through the window that has ended, and tried once more when
+    // the user has answered.
+    void SaveStatesOnExit(CTavrin_ClientDlg& window);
 
     std::unique_ptr<SkinInfo> m_pSkin;
     std::unique_ptr<SingleInstanceLock> m_hMutex;

@@ -1,5 +1,6 @@
 #include "client/ui/CTavrin_ClientDlg.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -49,6 +50,7 @@
 namespace {
 
 const wchar_t* const kTitle = L"Orbelle";
+const wchar_t* const kStatesUnsaved = L"无法保存游戏状态，请检查磁盘空间和权限！";
 // Shown by the top bar's contact link.
 const wchar_t* const kContactAddress = L"support@orbelle.example";
 // The skin draws the search button as a strip of faces, so it is given with its faces.
@@ -193,8 +195,17 @@ void CTavrin_ClientDlg::TellStatesUnsaved() {
     // that comes while this box is still open adds no second one.
     if (m_bStatesUnsavedShown) return;
     m_bStatesUnsavedShown = true;
-    ShowBox(kTitle, L"无法保存游戏状态，请检查磁盘空间和权限！");
+    ShowBox(kTitle, kStatesUnsaved);
     m_bStatesUnsavedShown = false;
+}
+
+int CTavrin_ClientDlg::TellExitSaveFailed() {
+    std::fprintf(stderr, "%s: %s\n", TextCodec::WideToUtf8(kTitle).c_str(),
+                 TextCodec::WideToUtf8(kStatesUnsaved).c_str());
+    // A quit request waits for nobody.
+    if (m_bQuitRequested) return IDCANCEL;
+    MsgBox box(kTitle, kStatesUnsaved, false);
+    return box.exec();
 }
 
 void CTavrin_ClientDlg::TellCatalogueSetAside() {
@@ -549,7 +560,12 @@ void CTavrin_ClientDlg::OnExit() {
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
-    if (m_bEnded) return;
+    m_bQuitRequested = true;
+    if (m_bEnded) {
+        // After the end, only the exit's own box can be open.
+        MsgBox::EndAll();
+        return;
+    }
     // Nothing waits for an answer: open boxes end as if cancelled, and the dialogs end at once,
     // past their own handlers, so the settings dialog stores nothing.
     MsgBox::EndAll();

@@ -50,6 +50,10 @@ public:
     // any more.
     void EndDialog(int result);
     WindowHandle Handle() const { return m_messages.Handle(); }
+    // After the window has ended, that the states could not be written on the way out: on
+    // standard error, and to a user who chose to leave in a box that a quit request ends. IDOK
+    // when the user answered it, and the write is worth trying once more.
+    int TellExitSaveFailed();
 
     // Shows the online and local counts of the current class and sub-class on the list tabs.
     void RefreshTabCounts();
@@ -172,4 +176,5 @@ private:
     int m_result = 0;
     bool m_initialised = false;
     bool m_bEnded = false;
+    bool m_bQuitRequested = false;  // by the updater or a signal, not by the user
 };

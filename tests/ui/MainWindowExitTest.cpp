@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -285,6 +286,75 @@ TEST_F(MainWindowExitTest, AFailedSaveIsToldOnceAndWrittenWhileTheBoxIsOpen) {
     EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{L"无法保存游戏状态，请检查磁盘空间和权限！"});
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The states cannot be written on the way out, after the window has ended. A user who chose to
+// leave is told in a box, and what was mended meanwhile is written after it; a quit request
+// waits for nobody, and one that comes while the box is open ends it. Standard error says so
+// each time.
+TEST_F(MainWindowExitTest, AnExitSaveThatFailsIsToldAndTriedOnceMoreAfterTheUsersAnswer) {
+    struct Case {
+        const char* name;
+        bool userLeaves;  // else a quit request ends the window
+        bool mendWhileTold;
+        int boxes;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the user leaves and mends the disk while told", true, true, 1, true},
+        {"the user leaves and a quit request comes while told", true, false, 1, false},
+        {"a quit request", false, false, 0, false},
+    };
+    const std::filesystem::path log = m_folder.Path() / "DownLog.xml";
+    const std::string date = "2025-1-2 3:4:5";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        theApp.m_gameMap.clear();
+        AddGames(3, GS_NONE);
+        WriteCatalogue();
+        CTavrin_ClientDlg window;
+        bool asked = false;
+        ASSERT_EQ(Run(window,
+                      [&] {
+                          if (std::exchange(asked, true)) return;
+                          if (c.userLeaves)
+                              window.OnExit();
+                          else
+                              PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                      }),
+                  IDOK);
+        theApp.m_gameMap["2"].state = GS_DOWNLOADED;
+        theApp.m_gameMap["2"].dawndate = date;
+        std::filesystem::remove(log);
+        std::filesystem::create_directory(log);
+        BoxWatcher boxes;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            boxes.Look();
+            if (!boxes.IsOpen()) return;
+            if (c.mendWhileTold) {
+                std::filesystem::remove(log);
+                boxes.Answer(IDOK);
+            } else {
+                PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+            }
+        });
+        poll.start();
+        QTimer guard;  // only against a hang
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { MsgBox::EndAll(); });
+        guard.start(60000);
+        testing::internal::CaptureStderr();
+        theApp.SaveStatesOnExit(window);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(guard.isActive()) << "the box was ended by the guard";
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<std::wstring>(c.boxes, L"无法保存游戏状态，请检查磁盘空间和权限！"));
+        EXPECT_NE(said.find("无法保存游戏状态，请检查磁盘空间和权限！"), std::string::npos) << said;
+        EXPECT_EQ(SavedGames().at("2").dawndate == date, c.written);
+        std::filesystem::remove_all(log);
+    }
 }
 
 // A catalogue the loader set aside at this start is told once, by the name it was kept as.
