@@ -31,12 +31,13 @@ function(orbelle_add_test)
   set(home ${CMAKE_BINARY_DIR}/test-home/${T_NAME})
   set(runtime ${ORBELLE_TEST_RUNTIME_ROOT}/${T_NAME})
   # gtest_discover_tests cannot carry a list in a test property, so the environment is
-  # set by running every test (and the discovery) through "cmake -E env".
+  # set by running every test (and the discovery) through "cmake -E env", and RunTest.sh.
   set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;\
 QT_QPA_PLATFORM=offscreen;HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_RUNTIME_DIR=${runtime};\
 XDG_DATA_HOME=${home}/data;XDG_DESKTOP_DIR=${home}/Desktop;\
 ORBELLE_SOURCE_DIR=${CMAKE_SOURCE_DIR};ORBELLE_BINARY_DIR=${CMAKE_BINARY_DIR};\
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1${server_environment}")
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1${server_environment};\
+bash;${CMAKE_SOURCE_DIR}/cmake/RunTest.sh")
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
