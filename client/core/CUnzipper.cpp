@@ -228,7 +228,7 @@ bool CUnzipper::TakePlace(Walk& walk, const std::filesystem::path& relative, boo
         if (!at.empty()) at += '/';
         at += part->native();
         const bool folder = isFolder || std::next(part) != relative.end();
-        const auto [place, added] = walk.places.emplace(at, folder);
+        const auto place = walk.places.emplace(at, folder).first;
         if (place->second != folder) return false;
     }
     return true;
