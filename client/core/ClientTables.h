@@ -19,4 +19,7 @@ struct ClientTables {
     ClassMap m_classMap;
     // Where the loader set an unreadable "gamelist.xml" aside at this start; empty when it did not.
     std::filesystem::path m_setAsideCatalogue;
+    // An unreadable "gamelist.xml" that could not be set aside: it stands, and nothing writes
+    // over it.
+    bool m_catalogueUnkept = false;
 };

@@ -95,12 +95,18 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
     return kAdded;
 }
 
-void DownControlThread::StopAll() {
+std::map<int, DownloadStatus> DownControlThread::StopAll() {
     std::lock_guard lock(m_taskLock);
     // Every worker is asked first, so that they wind down together rather than one after another.
     for (auto& [id, task] : m_taskMap) task->RequestStop();
-    for (auto& [id, task] : m_taskMap) task->Stop();
+    const auto finishUntil = std::chrono::steady_clock::now() + kUnpackingGrace;
+    std::map<int, DownloadStatus> lastWords;
+    for (auto& [id, task] : m_taskMap) {
+        task->Stop(finishUntil);
+        if (const std::optional<DownloadStatus> status = task->FinalStatus()) lastWords.emplace(id, *status);
+    }
     m_taskMap.clear();
+    return lastWords;
 }
 
 bool DownControlThread::HasFreeSpace(double bytes) const {

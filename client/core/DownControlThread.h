@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "client/core/DownloadMessages.h"
 #include "client/core/TransferLimits.h"
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
@@ -30,8 +32,13 @@ class DownControlThread : public MessageThread {
     // GBK, the size text the game's size with a unit letter.
     int AddDownload(int gameId, const std::string& archivePath, const std::string& url,
                     const std::string& sizeText, int startPaused);
-    // Stops every worker, waits for them, and drops every task. Archives stay on disk.
-    void StopAll();
+    // How long a quit waits for unpackings under way before it cuts them short.
+    static constexpr std::chrono::seconds kUnpackingGrace{3};
+
+    // Stops every worker, waits for them, and drops every task. Archives stay on disk; an
+    // unpacking under way is given kUnpackingGrace to finish. Returns the last word of every
+    // worker that ended by itself (DL_COMPLETE or a failure), whether or not it was read.
+    std::map<int, DownloadStatus> StopAll();
 
   private:
     // Whether the program folder's file system can take this many bytes more than all tasks

@@ -111,9 +111,21 @@ void DownloadTask::RequestStop() {
     Wake();
 }
 
-void DownloadTask::Stop() {
+void DownloadTask::Stop(std::chrono::steady_clock::time_point finishUntil) {
     RequestStop();
-    if (m_worker.joinable()) m_worker.join();
+    if (!m_worker.joinable()) return;
+    {
+        std::unique_lock lock(m_requestLock);
+        m_requestChanged.wait_until(lock, finishUntil, [this] { return m_workerEnded; });
+    }
+    m_cutRequested = true;
+    m_worker.join();
+}
+
+std::optional<DownloadStatus> DownloadTask::FinalStatus() const {
+    const int status = m_finalStatus.load();
+    if (status < 0) return std::nullopt;
+    return static_cast<DownloadStatus>(status);
 }
 
 void DownloadTask::Wake() {
@@ -123,6 +135,11 @@ void DownloadTask::Wake() {
 
 void DownloadTask::Post(unsigned status) const {
     if (!StopRequested()) PostMessage(m_hNotifyWnd, WM_DOWNLOAD_STATUS, MakeParam(m_nGameId, status), 0);
+}
+
+void DownloadTask::End(DownloadStatus status) {
+    m_finalStatus = static_cast<int>(status);
+    Post(status);
 }
 
 bool DownloadTask::WaitWhilePaused() {
@@ -227,8 +244,10 @@ bool DownloadTask::AcceptAnswer() {
 }
 
 void DownloadTask::Finish(bool unpack) {
+    // A stop lets the unpacking finish, so that a quit keeps a game that was nearly there;
+    // only a cut ends it early.
     CZipFile zip;
-    zip.SetStopFlag(&m_stopRequested);
+    zip.SetStopFlag(&m_cutRequested);
     bool intact = false;
     if (zip.Open(TextCodec::GbkToWide(m_strArchivePath))) {
         // A whole unpacking has checked every entry. One that fails for want of room keeps an
@@ -237,16 +256,16 @@ void DownloadTask::Finish(bool unpack) {
         const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
         intact = (unpack && zip.ExtractTo(gameFolder)) || zip.TestArchive();
     }
-    if (StopRequested()) return;
+    if (m_cutRequested) return;
     m_paused = 1;
     if (!intact) {
         // Broken, or not the server's archive: the next attempt starts from empty.
         DeleteFileNarrow(m_strArchivePath);
         DeleteFileNarrow(m_markerPath);
-        return Post(DL_INCOMPLETE);
+        return End(DL_INCOMPLETE);
     }
     DeleteFileNarrow(m_markerPath);
-    Post(DL_COMPLETE);
+    End(DL_COMPLETE);
 }
 
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {
@@ -285,7 +304,7 @@ int PollTaskRequests(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off
 }
 
 void DownloadTask::RunWorker() {
-    if (!m_pCurl || !m_pMulti) return Post(DL_NO_HEADERS);
+    if (!m_pCurl || !m_pMulti) return End(DL_NO_HEADERS);
     curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, PollTaskRequests);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, this);
@@ -295,10 +314,10 @@ void DownloadTask::RunWorker() {
     Post(DL_STARTED);
     const std::string header = HeadRequest();
     if (StopRequested()) return;
-    if (header.empty()) return Post(DL_NO_HEADERS);
+    if (header.empty()) return End(DL_NO_HEADERS);
     // The length of an error page is not the archive's.
     m_remote = ParseStatusCode(header) == 200 ? ParseContentLength(header) : 0;
-    if (m_remote < 1) return Post(DL_BAD_LENGTH);
+    if (m_remote < 1) return End(DL_BAD_LENGTH);
     m_validator = ParseValidator(header);
     m_archive = Files::FromGbk(m_strArchivePath);
     m_markerPath = MarkerPath(m_strArchivePath);
@@ -328,15 +347,21 @@ void DownloadTask::RunWorker() {
     m_holdAllowed = false;
     if (m_pFile) std::fclose(m_pFile);
     m_pFile = nullptr;
-    if (StopRequested()) return;
 
-    if (FileSize(m_archive) != m_remote) {
+    // A whole archive is unpacked even when a stop came with its last bytes: that is work
+    // finishing, not a transfer going on.
+    const bool whole = FileSize(m_archive) == m_remote;
+    if (!whole && StopRequested()) return;
+    if (!whole) {
         m_paused = 1;
-        return Post(DL_INCOMPLETE);
+        return End(DL_INCOMPLETE);
     }
     Finish(true);
 }
 
 void DownloadThreadProc(DownloadTask* task) {
     task->RunWorker();
+    std::lock_guard lock(task->m_requestLock);
+    task->m_workerEnded = true;
+    task->m_requestChanged.notify_all();
 }

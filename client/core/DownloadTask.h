@@ -1,16 +1,19 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include <curl/curl.h>
 
+#include "client/core/DownloadMessages.h"
 #include "client/core/SpeedFigure.h"
 #include "client/core/TransferLimits.h"
 #include "platform/WindowHandle.h"
@@ -38,8 +41,13 @@ class DownloadTask {
     void Resume();
     // Asks the worker to end without reporting, and returns at once.
     void RequestStop();
-    // Asks the worker to end without reporting and waits until it has.
-    void Stop();
+    // Asks the worker to end without reporting and waits until it has. An unpacking (or the
+    // test of an archive found complete) under way may finish until the time given; then it
+    // is cut short, and the archive stays.
+    void Stop(std::chrono::steady_clock::time_point finishUntil = {});
+    // The worker's last word when it ended by itself: DL_COMPLETE or a failure. Nothing while
+    // it runs, or when it was stopped before it could tell.
+    std::optional<DownloadStatus> FinalStatus() const;
 
     bool IsPaused() const { return m_paused.load() != 0; }
     // A running worker holds or continues its transfer on its own thread.
@@ -59,6 +67,8 @@ class DownloadTask {
     // The paused flag is cleared first: the worker starts unheld.
     void StartWorker();
     void Post(unsigned status) const;
+    // Keeps the worker's last word, which a quit reads, and posts it unless a stop was asked.
+    void End(DownloadStatus status);
     bool StopRequested() const { return m_stopRequested.load(); }
     // Wakes a worker waiting on its transfer or on a hold, so that it sees a new request at once.
     void Wake();
@@ -98,8 +108,13 @@ class DownloadTask {
     std::atomic<int> m_paused{0};
     std::atomic<bool> m_pauseAsked{false};  // a pause came since the worker last looked
     std::atomic<bool> m_stopRequested{false};
-    std::mutex m_requestLock;  // with m_requestChanged: a worker waiting on a hold sees requests
+    std::atomic<bool> m_cutRequested{false};  // an unpacking under way ends too
+    std::atomic<int> m_finalStatus{-1};
+    // With m_requestChanged: a worker waiting on a hold sees requests, and a stop sees the
+    // worker end.
+    std::mutex m_requestLock;
     std::condition_variable m_requestChanged;
+    bool m_workerEnded = false;
     std::thread m_worker;
 
     // Worker-only state of the download.

@@ -31,6 +31,28 @@ constexpr auto kPaceWindow = std::chrono::seconds(3);
 
 using Clock = std::chrono::steady_clock;
 
+// Under an overall bound, a transfer whose pace cannot bring what is still missing before the
+// deadline is ended at once, rather than when the bound runs out.
+struct PaceWatch {
+    Clock::time_point started = Clock::now();
+    std::optional<Clock::time_point> deadline;
+    bool outpaced = false;
+
+    bool CanFinish(std::int64_t received, std::int64_t missing, Clock::time_point now) const {
+        if (!deadline) return true;
+        const double elapsed = std::chrono::duration<double>(now - started).count();
+        const double left = std::chrono::duration<double>(*deadline - now).count();
+        return static_cast<double>(received) * left >= static_cast<double>(missing) * elapsed;
+    }
+    // The answer of a progress callback: non-zero ends the transfer.
+    int Watch(std::int64_t received, std::int64_t missing) {
+        const auto now = Clock::now();
+        if (now - started < kPaceWindow || CanFinish(received, missing, now)) return 0;
+        outpaced = true;
+        return 1;
+    }
+};
+
 // The ranged GET of DownloadFile. Its answer is judged before the first byte is kept:
 // a 206 of the range asked for appends, a 200 of the whole file starts it again from
 // empty, anything else is an error page and is thrown away. Under an overall bound, a
@@ -46,9 +68,7 @@ struct RangedTransfer {
     std::ofstream file;
     std::string headers;
     enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
-    Clock::time_point started = Clock::now();
-    std::optional<Clock::time_point> deadline;
-    bool outpaced = false;
+    PaceWatch pace;
 
     void Judge() {
         const std::string before = validator;
@@ -68,13 +88,7 @@ struct RangedTransfer {
         verdict = file && named ? Verdict::Keep : Verdict::Refuse;
     }
 
-    // Whether the bytes still missing can come before the deadline at the pace shown so far.
-    bool CanFinish(Clock::time_point now) const {
-        if (!deadline) return true;
-        const double elapsed = std::chrono::duration<double>(now - started).count();
-        const double left = std::chrono::duration<double>(*deadline - now).count();
-        return static_cast<double>(received) * left >= static_cast<double>(size - have) * elapsed;
-    }
+    bool CanFinish(Clock::time_point now) const { return pace.CanFinish(received, size - have, now); }
 };
 
 size_t CollectHeader(char* data, size_t size, size_t count, void* target) {
@@ -93,12 +107,15 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
 }
 
 // libcurl progress callback of the ranged GET: ends a transfer too slow for the overall bound.
-int WatchPace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int WatchRangedPace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<RangedTransfer*>(target);
-    const auto now = Clock::now();
-    if (now - transfer->started < kPaceWindow || transfer->CanFinish(now)) return 0;
-    transfer->outpaced = true;
-    return 1;
+    return transfer->pace.Watch(transfer->received, transfer->size - transfer->have);
+}
+
+// libcurl progress callback of a GET: the same, once the answer has named its length.
+int WatchTextPace(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    if (total <= 0) return 0;
+    return static_cast<PaceWatch*>(target)->Watch(now, total - now);
 }
 
 // A body that is UTF-8 comes back in the local code page; anything else is taken to be
@@ -168,8 +185,17 @@ std::string HttpText::Get(const std::string& url) {
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER,
                      m_program == Program::Client ? kClientReferer : kUpdaterReferer);
     m_limits.ApplyTo(m_pCurl);
+    PaceWatch pace;
+    pace.deadline = m_deadline;
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, m_deadline ? 0L : 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchTextPace);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &pace);
     CURLcode result = curl_easy_perform(m_pCurl);
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
+    // A text that could not come in time at its pace: nothing after it can either.
+    if (pace.outpaced) m_deadline = Clock::now();
     // A body cut short is not the answer; it counts as nothing arrived.
     if (result != CURLE_OK || body.empty()) return {};
 
@@ -241,7 +267,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     transfer.from = m_nLocalSize;
     transfer.size = m_nRemoteSize;
     transfer.have = m_nLocalSize;
-    transfer.deadline = m_deadline;
+    transfer.pace.deadline = m_deadline;
     transfer.file.open(transfer.path,
                        std::ios::binary | (m_nLocalSize > 0 ? std::ios::app : std::ios::trunc));
     if (!transfer.file) return -1;
@@ -263,7 +289,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchPace);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchRangedPace);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode result = curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
@@ -280,7 +306,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
 
     // A file whose transfer could not finish in time at its pace: the files after it cannot
     // either, so the bound ends now and the start goes on.
-    if (transfer.outpaced || (result == CURLE_OPERATION_TIMEDOUT && !transfer.CanFinish(Clock::now())))
+    if (transfer.pace.outpaced || (result == CURLE_OPERATION_TIMEDOUT && !transfer.CanFinish(Clock::now())))
         m_deadline = Clock::now();
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);

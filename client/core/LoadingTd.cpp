@@ -28,10 +28,6 @@ namespace {
 constexpr char kDailyClassName[] = "\xC3\xBF\xC8\xD5\xD7\xEE\xD0\xC2";  // "每日最新" in GBK
 constexpr char kDailyClassId[] = "99";
 
-// A server that answers but trickles cannot hold the splash: after this the start goes on as
-// after a failed sync.
-constexpr TransferLimits kListLimits{.totalSeconds = 60};
-
 // The game's icon and pictures, in that order.
 std::vector<std::string> MediaOf(const GameInfo& game) {
     std::vector<std::string> media{game.icopic};
@@ -52,8 +48,8 @@ int DayNumber(std::time_t now, std::optional<std::time_t> installTime) {
     return local.tm_yday;
 }
 
-LoadingTd::LoadingTd(ClientTables& tables, TransferLimits mediaLimits)
-    : m_tables(tables), m_mediaLimits(mediaLimits) {
+LoadingTd::LoadingTd(ClientTables& tables, TransferLimits syncLimits)
+    : m_tables(tables), m_syncLimits(syncLimits) {
     OnMessage(WM_START_LOAD, [this](WPARAM, LPARAM) { OnStartLoad(); });
 }
 
@@ -108,11 +104,13 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     const std::string base = ContentServer::BaseAddress();
     const std::string url = base + "file/cls/" + std::to_string(DayNumber(now, install)) + ".xml";
 
+    // The list and every file go over one connection, and all of them within the one bound. A
+    // list that cannot come in time leaves the catalogue as it was.
+    HttpText http(HttpText::Program::Client, m_syncLimits);
     GameMap dayMap;
     {
-        HttpText http(HttpText::Program::Client, kListLimits);
         Post(kStageFetchList);
-        std::wstring text = LocalToWide(http.Get(url));
+        const std::wstring text = LocalToWide(http.Get(url));
         Post(kStageLoadNewest);
         xmlData->LoadGameListText(text, dayMap, m_hNotifyWnd);
     }
@@ -135,8 +133,6 @@ void LoadingTd::SyncDailyList(GameMap& dailyList) {
     Files::CreateFolderIfAbsent(folder / "ico");
     Files::CreateFolderIfAbsent(folder / "pic");
 
-    // Every file goes over one connection, and all of them within the one bound.
-    HttpText http(HttpText::Program::Client, m_mediaLimits);
     const unsigned total = static_cast<unsigned>(dayMap.size());
     unsigned index = 1;
     for (const auto& [id, game] : dayMap) {
@@ -174,7 +170,10 @@ bool LoadingTd::SetAsideUnreadableCatalogue() const {
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
     std::optional<std::filesystem::path> kept = Files::SetAside(path, ".bad");
-    if (kept) m_tables.m_setAsideCatalogue = *kept;
+    if (kept)
+        m_tables.m_setAsideCatalogue = *kept;
+    else
+        m_tables.m_catalogueUnkept = true;
     return kept.has_value();
 }
 

@@ -19,11 +19,12 @@ struct ClientTables;
 // after every table is complete; afterwards the thread idles.
 class LoadingTd : public MessageThread {
   public:
-    // The day's icons and pictures together have one bound, after which the start goes on;
-    // what was not fetched in it is fetched again at the next sync.
-    static constexpr TransferLimits kMediaLimits{.totalSeconds = 20};
+    // The day's sync, its list with the icons and pictures, has one bound, after which the
+    // start goes on, so the main window comes within 45 s whatever the server does. What was
+    // not fetched in it is fetched again at the next sync.
+    static constexpr TransferLimits kSyncLimits{.totalSeconds = 38};
 
-    explicit LoadingTd(ClientTables& tables, TransferLimits mediaLimits = kMediaLimits);
+    explicit LoadingTd(ClientTables& tables, TransferLimits syncLimits = kSyncLimits);
     ~LoadingTd() override;
 
     // Set by the splash before it posts WM_START_LOAD.
@@ -39,7 +40,8 @@ class LoadingTd : public MessageThread {
     void AddToCatalogueFile(const GameMap& newGames) const;
     // Keeps the bytes of a "gamelist.xml" that could not be read beside it, under a name no
     // earlier one has, for whoever can mend it, and notes the name for the main window to tell.
-    // False when the file stands and could not be kept: then nothing may be written over it.
+    // False when the file stands and could not be kept: then nothing may be written over it,
+    // and the main window tells that instead.
     bool SetAsideUnreadableCatalogue() const;
     // Whether an icon or picture the server names is absent below the program folder, or
     // was left short by its last transfer.
@@ -47,7 +49,7 @@ class LoadingTd : public MessageThread {
     void FetchMedia(HttpText& http, const std::string& pathFromServer) const;
 
     ClientTables& m_tables;
-    TransferLimits m_mediaLimits;
+    TransferLimits m_syncLimits;
     WindowHandle m_hNotifyWnd;
 };
 

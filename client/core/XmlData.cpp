@@ -196,6 +196,7 @@ bool XmlData::ReadGames(XmlDocument& doc, GameMap& gameMap) const {
 }
 
 int XmlData::CheckGameState(int state, int id) const {
+    if (state == GS_CONNECTING) return GS_DOWNLOADING;
     if (state != GS_DOWNLOADED) return state;
     std::error_code error;
     std::filesystem::path archive =

@@ -24,8 +24,9 @@ class XmlData {
     // Reads the games of a parsed game list into the map. Games whose id is not a game id
     // are skipped; a later game replaces an earlier one of the same id.
     void ParseGameList(XmlDocument& doc, GameMap& gameMap);
-    // The state to use for a state read from the file: a downloaded game whose archive is
-    // gone is paused.
+    // The state to use for a state read from the file, or to write: a downloaded game whose
+    // archive is gone is paused, and a download still connecting is a download, so that it
+    // resumes.
     int CheckGameState(int state, int id) const;
 
     // At exit: writes every game's state into the game list file and the download dates of

@@ -51,6 +51,7 @@ namespace {
 
 const wchar_t* const kTitle = L"Orbelle";
 const wchar_t* const kStatesUnsaved = L"无法保存游戏状态，请检查磁盘空间和权限！";
+const wchar_t* const kCatalogueUnkept = L"游戏列表 gamelist.xml 损坏，且无法另存，请检查程序目录的权限！";
 // Shown by the top bar's contact link.
 const wchar_t* const kContactAddress = L"support@orbelle.example";
 // The skin draws the search button as a strip of faces, so it is given with its faces.
@@ -86,6 +87,27 @@ void WriteStatesBeforeExit() {
     if (!g_runningSaver || std::this_thread::get_id() != g_tableThread) return;
     g_runningSaver->Watch(theApp.m_gameMap);
     g_runningSaver->Flush();
+}
+
+GameInfo* FindGame(int gameId) {
+    const auto found = theApp.m_gameMap.find(std::to_string(gameId));
+    return found == theApp.m_gameMap.end() ? nullptr : &found->second;
+}
+
+// "2011-3-5 9:7:2": local time without leading zeros.
+std::string DownloadDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
+           std::to_string(local.tm_mday) + " " + std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) +
+           ":" + std::to_string(local.tm_sec);
+}
+
+// Where a download's end leaves its game: downloaded now, or not downloaded at all.
+void MarkDownloadEnded(GameInfo& game, bool failed) {
+    game.state = failed ? GS_NONE : GS_DOWNLOADED;
+    if (!failed) game.dawndate = DownloadDate();
 }
 
 // A rectangle outline with rounded corners of radius r, as lines and quarter arcs.
@@ -124,24 +146,31 @@ CTavrin_ClientDlg::~CTavrin_ClientDlg() {
 }
 
 void CTavrin_ClientDlg::RegisterMessages() {
-    m_messages.On(WM_SELECT_CLASS, [this](WPARAM w, LPARAM) { OnSelectClass(w); });
-    m_messages.On(WM_SELECT_SUBCLASS, [this](WPARAM w, LPARAM) { OnSelectSubClass(w); });
-    m_messages.On(WM_CAPTION_BUTTON, [this](WPARAM w, LPARAM) { OnCaptionButton(w); });
-    m_messages.On(WM_SHOW_LIST, [this](WPARAM w, LPARAM) { OnShowList(w); });
-    m_messages.On(WM_GAME_ACTION, [this](WPARAM w, LPARAM) { OnGameAction(w); });
-    m_messages.On(WM_OPEN_DIALOG, [this](WPARAM w, LPARAM) { OnOpenDialog(w); });
-    m_messages.On(WM_REQUEST_PROGRESS, [this](WPARAM w, LPARAM) { OnRequestProgress(w); });
-    m_messages.On(WM_LOCAL_GAME_ACTION, [this](WPARAM w, LPARAM l) { OnLocalGameAction(w, l); });
-    m_messages.On(WM_SHOW_GAME, [this](WPARAM w, LPARAM) { OnShowGame(w); });
-    m_messages.On(WM_DOWNLOAD_STATUS, [this](WPARAM w, LPARAM) { OnDownloadStatus(w); });
-    m_messages.On(WM_GAME_PROGRESS, [this](WPARAM w, LPARAM l) { OnGameProgress(w, l); });
-    m_messages.On(WM_DOWNLOAD_RESULT, [this](WPARAM w, LPARAM l) { OnDownloadResult(w, l); });
-    m_messages.On(WM_DOWNLOAD_COUNT, [this](WPARAM w, LPARAM) { OnDownloadCount(w); });
-    m_messages.On(WM_CLIENT_QUIT, [this](WPARAM, LPARAM) { OnClientQuit(); });
-    m_messages.On(WM_STATES_UNSAVED, [this](WPARAM, LPARAM) { TellStatesUnsaved(); });
-    m_messages.On(WM_COMMAND, [this](WPARAM w, LPARAM) {
+    // Once the window has ended, what is still queued changes nothing: the exit has settled
+    // every download and the states it saves. Only a quit request still counts.
+    const auto on = [this](UINT message, MessageMap::Handler handler) {
+        m_messages.On(message, [this, handler = std::move(handler)](WPARAM w, LPARAM l) {
+            if (!m_bEnded) handler(w, l);
+        });
+    };
+    on(WM_SELECT_CLASS, [this](WPARAM w, LPARAM) { OnSelectClass(w); });
+    on(WM_SELECT_SUBCLASS, [this](WPARAM w, LPARAM) { OnSelectSubClass(w); });
+    on(WM_CAPTION_BUTTON, [this](WPARAM w, LPARAM) { OnCaptionButton(w); });
+    on(WM_SHOW_LIST, [this](WPARAM w, LPARAM) { OnShowList(w); });
+    on(WM_GAME_ACTION, [this](WPARAM w, LPARAM) { OnGameAction(w); });
+    on(WM_OPEN_DIALOG, [this](WPARAM w, LPARAM) { OnOpenDialog(w); });
+    on(WM_REQUEST_PROGRESS, [this](WPARAM w, LPARAM) { OnRequestProgress(w); });
+    on(WM_LOCAL_GAME_ACTION, [this](WPARAM w, LPARAM l) { OnLocalGameAction(w, l); });
+    on(WM_SHOW_GAME, [this](WPARAM w, LPARAM) { OnShowGame(w); });
+    on(WM_DOWNLOAD_STATUS, [this](WPARAM w, LPARAM) { OnDownloadStatus(w); });
+    on(WM_GAME_PROGRESS, [this](WPARAM w, LPARAM l) { OnGameProgress(w, l); });
+    on(WM_DOWNLOAD_RESULT, [this](WPARAM w, LPARAM l) { OnDownloadResult(w, l); });
+    on(WM_DOWNLOAD_COUNT, [this](WPARAM w, LPARAM) { OnDownloadCount(w); });
+    on(WM_STATES_UNSAVED, [this](WPARAM, LPARAM) { TellStatesUnsaved(); });
+    on(WM_COMMAND, [this](WPARAM w, LPARAM) {
         if (LowWord(w) == ID_TRAY_EXIT) OnExit();
     });
+    m_messages.On(WM_CLIENT_QUIT, [this](WPARAM, LPARAM) { OnClientQuit(); });
 
     m_downloadTick.setInterval(kDownloadTickMs);
     connect(&m_downloadTick, &QTimer::timeout, this, [this] {
@@ -208,10 +237,15 @@ int CTavrin_ClientDlg::TellExitSaveFailed() {
     return box.exec();
 }
 
-void CTavrin_ClientDlg::TellCatalogueSetAside() {
+void CTavrin_ClientDlg::TellUnreadableCatalogue() {
+    // Told once.
+    if (theApp.m_catalogueUnkept) {
+        theApp.m_catalogueUnkept = false;
+        ShowBox(kTitle, kCatalogueUnkept);
+    }
     if (theApp.m_setAsideCatalogue.empty()) return;
     const std::wstring keptAs = TextCodec::Utf8ToWide(theApp.m_setAsideCatalogue.filename().string());
-    theApp.m_setAsideCatalogue.clear();  // told once
+    theApp.m_setAsideCatalogue.clear();
     ShowBox(kTitle, L"游戏列表损坏，另存为 " + keptAs);
 }
 
@@ -257,7 +291,7 @@ void CTavrin_ClientDlg::OnInitDialog() {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     show();
-    QTimer::singleShot(0, this, [this] { TellCatalogueSetAside(); });
+    QTimer::singleShot(0, this, [this] { TellUnreadableCatalogue(); });
     StartUpdater();
     m_pSearchEdit->setFocus();
 }
@@ -554,9 +588,7 @@ void CTavrin_ClientDlg::OnExit() {
     m_bTrayAnimating = false;
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
-    if (m_pTray) m_pTray->hide();
-    if (m_pDownControlThread) m_pDownControlThread->StopAll();
-    EndDialog(IDOK);
+    EndWithDownloadsStopped();
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
@@ -571,8 +603,24 @@ void CTavrin_ClientDlg::OnClientQuit() {
     MsgBox::EndAll();
     if (m_pDownloadManager) m_pDownloadManager->QDialog::done(IDOK);
     if (m_pGameSetDlg) m_pGameSetDlg->QDialog::done(IDOK);
+    EndWithDownloadsStopped();
+}
+
+void CTavrin_ClientDlg::EndWithDownloadsStopped() {
+    hide();
     if (m_pTray) m_pTray->hide();
-    if (m_pDownControlThread) m_pDownControlThread->StopAll();
+    // The workers' last words and the removals asked for are read before the states are saved:
+    // a download that ended meanwhile is saved as it ended.
+    if (m_pDownControlThread)
+        for (const auto& [gameId, status] : m_pDownControlThread->StopAll())
+            m_endingDownloads[gameId] = status != DL_COMPLETE;
+    for (const auto& [gameId, failed] : m_endingDownloads) {
+        GameInfo* game = FindGame(gameId);
+        // A later download's end may have come first; a game no longer downloading stays.
+        if (game && (game->state == GS_DOWNLOADING || game->state == GS_PAUSED || game->state == GS_CONNECTING))
+            MarkDownloadEnded(*game, failed);
+    }
+    m_endingDownloads.clear();
     EndDialog(IDOK);
 }
 
@@ -606,25 +654,6 @@ void CTavrin_ClientDlg::PostToSelf(UINT message, WPARAM wParam, LPARAM lParam) c
 }
 
 // --- Message hub ---
-
-namespace {
-
-GameInfo* FindGame(int gameId) {
-    const auto found = theApp.m_gameMap.find(std::to_string(gameId));
-    return found == theApp.m_gameMap.end() ? nullptr : &found->second;
-}
-
-// "2011-3-5 9:7:2": local time without leading zeros.
-std::string DownloadDate() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
-           std::to_string(local.tm_mday) + " " + std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) +
-           ":" + std::to_string(local.tm_sec);
-}
-
-}  // namespace
 
 void CTavrin_ClientDlg::OnSelectClass(WPARAM wParam) {
     if (const auto old = m_subClassBars.find(m_nClassId); old != m_subClassBars.end()) old->second->Show(false);
@@ -852,9 +881,11 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
     case DL_NO_HEADERS:
     case DL_BAD_LENGTH:
     case DL_INCOMPLETE:
+        m_endingDownloads[gameId] = true;
         control(OP_REMOVE, OP_FAILED);
         break;
     case DL_COMPLETE:
+        m_endingDownloads[gameId] = false;
         control(OP_REMOVE, 0);
         break;
     case DL_PAUSE:
@@ -884,13 +915,13 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
     if (!game) return;
     const unsigned operation = LowWord(wParam);
     const unsigned failed = HighWord(static_cast<WPARAM>(lParam));
+    if (operation == OP_REMOVE) m_endingDownloads.erase(gameId);
     if (operation == OP_PAUSE) {
         game->state = GS_PAUSED;
     } else if (operation == OP_RESUME) {
         game->state = GS_DOWNLOADING;
     } else if (operation == OP_REMOVE && failed == 0) {
-        game->state = GS_DOWNLOADED;
-        game->dawndate = DownloadDate();
+        MarkDownloadEnded(*game, false);
         // The game leaves the online list, or joins the local list.
         const bool listed = m_pListDlg && m_pListDlg->IsListed(game->id);
         if (listed && m_bOnlineList)
@@ -901,7 +932,7 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
         if (theApp.m_pSetInfo->autogame) PostToSelf(WM_LOCAL_GAME_ACTION, MakeParam(gameId, LA_RUN));
         RefreshTabCounts();
     } else if (operation == OP_REMOVE && failed == 1) {
-        game->state = GS_NONE;
+        MarkDownloadEnded(*game, true);
         SetDownloadState(gameId, 0, 0);
     }
     PostToDownloadManager(WM_DOWNLOAD_CHANGED, wParam, lParam);

@@ -107,6 +107,8 @@ private:
     void HideToTray();
     void ShowFromTray();
     void OnClientQuit();
+    // Stops the downloads, keeps how each one that ended meanwhile ended, and ends the window.
+    void EndWithDownloadsStopped();
     void OnDownloadCount(WPARAM wParam);
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
@@ -115,7 +117,8 @@ private:
     void StartKeepingStates();
     void StopKeepingStates();
     void TellStatesUnsaved();
-    void TellCatalogueSetAside();
+    // An unreadable catalogue, set aside or not.
+    void TellUnreadableCatalogue();
     void OpenSettings();
     void OpenDownloadManager();
     void PostToDownloadManager(UINT message, WPARAM wParam, LPARAM lParam) const;
@@ -165,6 +168,9 @@ private:
     bool m_bTrayAnimating = false;
     int m_nTrayFrame = 0;
     int m_nDownloadCount = 0;
+    // Downloads whose end was reported and whose removal the control thread has not yet
+    // confirmed: failed or not.
+    std::map<int, bool> m_endingDownloads;
     QTimer m_downloadTick;
     QTimer m_resumeTimer;
     QTimer m_trayTimer;

@@ -92,13 +92,14 @@ void MsgBox::OnBoxButton(MarkupText*, int parameter) {
 void MsgBox::EndAll() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* box = dynamic_cast<MsgBox*>(window);
-        if (box && box->isVisible()) box->reject();
+        if (box && box->isVisible()) box->done(IDCANCEL);
     }
 }
 
 void MsgBox::accept() { done(IDOK); }
 
-void MsgBox::reject() { done(IDCANCEL); }
+// A box with one button has one answer, however it is closed.
+void MsgBox::reject() { done(m_twoButtons ? IDCANCEL : IDOK); }
 
 void MsgBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);

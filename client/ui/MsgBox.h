@@ -11,14 +11,16 @@ class MarkupText;
 
 // The client's own modal message box: a 150 x 100 borderless box with a bold title, a
 // wrapped message and one or two buttons. exec() returns IDOK for the first button
-// ("确定") or Enter and IDCANCEL for the second ("退出"), the close link, Esc or closing.
-// Title and message are plain text. Needs the skin record of theApp.
+// ("确定") or Enter and IDCANCEL for the second ("退出"), the close link, Esc or closing;
+// a box with one button answers IDOK to all of them. Title and message are plain text.
+// Needs the skin record of theApp.
 class MsgBox : public QDialog {
 public:
     MsgBox(std::wstring title, std::wstring text, bool twoButtons, QWidget* parent = nullptr);
     ~MsgBox() override;
 
-    // The click of the three clickable texts: parameter 0 is OK, any other Cancel.
+    // The click of the three clickable texts: parameter 0 is OK, any other Cancel (OK when
+    // the box has one button).
     void OnBoxButton(MarkupText* text, int parameter);
     // Ends every open box as if cancelled, so a quit never waits for an answer.
     static void EndAll();

@@ -1,8 +1,12 @@
 // Admission, control requests and the progress reports of the download control thread.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "DownloadFixture.h"
+#include "Eventually.h"
 #include "ScriptedHttpServer.h"
+#include "ZipWriter.h"
 #include "client/core/DownloadMessages.h"
 #include "platform/DiskSpace.h"
 
@@ -277,6 +281,35 @@ TEST_F(DownControlThreadTest, StopAllEndsEveryWorkerSilentlyAndKeepsTheArchives)
     EXPECT_EQ(Archive(7), kArchive.substr(0, 10240));
     m_tables.m_pSetInfo->maxnum = 1;
     EXPECT_EQ(Add(9, Url(9), "1k", 1), 0);  // the table is empty again
+}
+
+// At a quit, StopAll gives what every worker that ended by itself said, whether anyone read it
+// or not: game 1 was unpacking when it was asked, and its unpacking is let finish; game 2 failed
+// before; game 3 was still arriving and game 4 waited paused, so they have said nothing.
+TEST_F(DownControlThreadTest, StopAllGivesTheLastWordOfEveryWorkerThatEnded) {
+    const size_t kLevelBytes = 24 << 20;
+    const std::string large = GameArchive(kLevelBytes);
+    m_server.SetScript([&](const HttpRequest& request) {
+        if (request.target.ends_with("/1.zip")) return HttpReply::ForFile(request, large);
+        if (request.target.ends_with("/2.zip")) return HttpReply::Status(404, "Not Found");
+        HttpReply reply = HttpReply::ForFile(request, kArchive);
+        reply.stallAfter = 10240;
+        return reply;
+    });
+    ASSERT_EQ(Add(2, Url(2)), 0);
+    ASSERT_TRUE(WaitForStatus(2, DL_BAD_LENGTH));
+    ASSERT_EQ(Add(3, Url(3)), 0);
+    ASSERT_EQ(Add(4, Url(4), "1k", 1), 0);
+    ASSERT_EQ(Add(1, Url(1), "24M"), 0);
+    // The archive is whole on disk, and the worker has not yet said that it is unpacked.
+    ASSERT_TRUE(Eventually::Holds([&] {
+        std::error_code error;
+        return std::filesystem::file_size(ArchivePath(1), error) == large.size();
+    }));
+    const std::map<int, DownloadStatus> lastWords = m_control->StopAll();
+    EXPECT_EQ(lastWords, (std::map<int, DownloadStatus>{{1, DL_COMPLETE}, {2, DL_BAD_LENGTH}}));
+    EXPECT_EQ(m_folder.Read("game/1/data/level.bin"), GameLevelBytes(kLevelBytes));
+    EXPECT_EQ(Archive(3), kArchive.substr(0, 10240));
 }
 
 TEST_F(DownControlThreadTest, ExitWithStalledTransfersStopsThemAll) {

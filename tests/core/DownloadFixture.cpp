@@ -30,19 +30,7 @@ DownloadFixture::~DownloadFixture() {
 }
 
 std::string DownloadFixture::GameArchive(size_t dataBytes, std::uint32_t seed) {
-    std::string data(dataBytes, '\0');
-    std::uint32_t state = seed;
-    for (char& c : data) {
-        state = state * 1103515245 + 12345;
-        c = static_cast<char>(state >> 24);
-    }
-    TempFolder temp;
-    ZipWriter()
-        .Add("index.dat", "[config]\nfile=run.sh\n")
-        .Add(UnixEntry("run.sh", "#!/bin/sh\necho ran > ran.txt\n", 0100755))
-        .Add("data/level.bin", data)
-        .Write(temp.Path() / "game.zip");
-    return temp.Read("game.zip");
+    return GameArchiveBytes(dataBytes, seed);
 }
 
 size_t DownloadFixture::BytesForPercent(size_t total, int percent) {

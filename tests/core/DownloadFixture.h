@@ -15,8 +15,7 @@
 // A program folder, the tables, a recording main window and a running download control thread.
 class DownloadFixture : public ::testing::Test {
   public:
-    // A game archive of about the given size: "index.dat", a start script and incompressible data
-    // drawn from the seed (archives of one size and another seed have the same length).
+    // GameArchiveBytes of the test support.
     static std::string GameArchive(size_t dataBytes, std::uint32_t seed = 12345);
     // The fewest bytes of a file of this size whose progress shows this percentage, so that a
     // report of the percentage shows that exactly these bytes have arrived.

@@ -379,9 +379,10 @@ TEST_F(ExitSave, WritesStatesInPlaceAndTheLogOfLocalGames) {
     expected.replace(expected.find("\t</game>\r\n\t<game id=\"5\""), 0, "\t\t<laststate>2</laststate>\r\n");
     expected.replace(expected.find("<laststate>0</laststate><x/>"), 24, "<laststate>4</laststate>");
     expected.replace(expected.find("<laststate>0</laststate></game>\r\n\t<game id=\"06\""), 24,
-                     "<laststate>5</laststate>");
+                     "<laststate>1</laststate>");
     EXPECT_EQ(m_temp.Read("gamelist.xml"), expected)
-        << "100 unchanged, 99 without archive appended as paused, 5 and 6 replaced, 06 and 7 untouched";
+        << "100 unchanged, 99 without archive appended as paused, 5 and 6 (still connecting, so "
+           "downloading) replaced, 06 and 7 untouched";
     EXPECT_EQ(m_temp.Read("DownLog.xml"),
               "<downlog>\n\t<log id=\"100\" dawndate=\"date of 100\" />\n"
               "\t<log id=\"99\" dawndate=\"date of 99\" />\n</downlog>\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -65,7 +66,7 @@ class LoaderStart : public ::testing::Test {
 
     std::vector<Stage> Run() {
         logMark = TestContentServer::LogMark();
-        LoadingTd loader(tables, mediaLimits);
+        LoadingTd loader(tables, syncLimits);
         loader.SetNotifyWindow(splash.Handle());
         loader.Start();
         loader.PostThreadMessage(WM_START_LOAD, 0, 0);
@@ -99,7 +100,7 @@ class LoaderStart : public ::testing::Test {
     RecordingSink splash;
     std::filesystem::path previous;
     size_t logMark = 0;
-    TransferLimits mediaLimits = LoadingTd::kMediaLimits;
+    TransferLimits syncLimits = LoadingTd::kSyncLimits;
 };
 
 }  // namespace
@@ -324,8 +325,8 @@ TEST_F(LoaderStart, TheDaysMediaHoldTheStartNoLongerThanTheirBound) {
     } cases[] = {
         // A stalled header request shows no pace: only the bound, shortened here, ends the wait.
         {"every media request stalled", {.totalSeconds = 2}, [](HttpReply& r) { r.silent = true; }},
-        {"every transfer stalled", LoadingTd::kMediaLimits, [](HttpReply& r) { r.stallAfter = 0; }},
-        {"every transfer trickles", LoadingTd::kMediaLimits, [](HttpReply& r) { r.bytesPerSecond = 2; }},
+        {"every transfer stalled", LoadingTd::kSyncLimits, [](HttpReply& r) { r.stallAfter = 0; }},
+        {"every transfer trickles", LoadingTd::kSyncLimits, [](HttpReply& r) { r.bytesPerSecond = 2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -339,7 +340,7 @@ TEST_F(LoaderStart, TheDaysMediaHoldTheStartNoLongerThanTheirBound) {
         restart();
         ScriptedHttpServer server(serve(c.shape));
         ContentServer::SetBaseAddress(server.Url());
-        mediaLimits = c.limits;
+        syncLimits = c.limits;
         const std::vector<Stage> stages = Run();
         ASSERT_FALSE(stages.empty());
         EXPECT_EQ(stages.back(), (Stage{100, 0, 0}));
@@ -356,6 +357,76 @@ TEST_F(LoaderStart, TheDaysMediaHoldTheStartNoLongerThanTheirBound) {
             EXPECT_EQ(program.Read(name), picture("/file/" + name));
             EXPECT_FALSE(std::filesystem::exists(program.Path() / MarkerPath(name))) << name;
         }
+    }
+}
+
+// However the server holds the day's list, the list and the pictures after it hold the start no
+// longer than the sync's one bound. A list whose pace shows that it cannot come in time is given
+// up at once; a list not fetched leaves the catalogue as it was, and the next start merges it.
+TEST_F(LoaderStart, TheDaysListAndItsPicturesTogetherHoldTheStartNoLongerThanOneBound) {
+    std::string list = "<gamelist>";
+    for (const std::string id : {"5", "6", "7"})
+        list += "<game id=\"" + id + "\" name=\"g\" srcname=\"s\"><icopic>ico\\" + id + ".jpg</icopic></game>";
+    list += "</gamelist>";
+    using Shape = std::function<void(HttpReply&)>;
+    struct Case {
+        const char* label;
+        TransferLimits limits;
+        Shape listShape;
+        Shape mediaShape;
+        bool listArrives;
+        double mostSeconds;  // well below a bound for the list and another for the pictures
+    } cases[] = {
+        {"the list trickles in at 2 bytes a second", LoadingTd::kSyncLimits,
+         [](HttpReply& r) { r.bytesPerSecond = 2; }, {}, false, LoadingTd::kSyncLimits.totalSeconds / 2.0},
+        {"the list never answers", {.totalSeconds = 3}, [](HttpReply& r) { r.silent = true; }, {}, false, 6},
+        // Without a length its pace cannot be judged: only the bound ends what follows it.
+        {"the list comes slowly without a length, and then no picture answers", {.totalSeconds = 6},
+         [&](HttpReply& r) {
+             r.sendContentLength = false;
+             r.bytesPerSecond = list.size() / 4;
+         },
+         [](HttpReply& r) { r.silent = true; }, true, 9},
+    };
+    const std::string before = "<gamelist><game id=\"1\" name=\"kept\" srcname=\"s\"/></gamelist>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const char* made : {"ico", "pic"}) std::filesystem::remove_all(program.Path() / made);
+        program.Write("gamelist.xml", before);
+        auto restart = [&] {
+            tables = ClientTables{};
+            tables.m_strProgramFolder = program.WideFolder();
+            splash.Clear();
+        };
+        restart();
+        auto serve = [&](const Shape& listShape, const Shape& mediaShape) -> ScriptedHttpServer::Script {
+            return [&, listShape, mediaShape](const HttpRequest& request) {
+                const bool isList = request.target.starts_with("/file/cls/");
+                HttpReply reply = isList ? HttpReply::Status(200, "OK", list)
+                                         : HttpReply::ForFile(request, "icon of " + request.target);
+                const Shape& shape = isList ? listShape : mediaShape;
+                if (shape) shape(reply);
+                return reply;
+            };
+        };
+        ScriptedHttpServer server(serve(c.listShape, c.mediaShape));
+        ContentServer::SetBaseAddress(server.Url());
+        syncLimits = c.limits;
+        const auto started = std::chrono::steady_clock::now();
+        const std::vector<Stage> stages = Run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        server.EndStalls();
+        ASSERT_FALSE(stages.empty());
+        EXPECT_EQ(stages.back(), (Stage{100, 0, 0}));
+        EXPECT_LT(seconds, c.mostSeconds);
+        EXPECT_EQ(tables.m_gameMap.size(), c.listArrives ? 4u : 1u);
+        if (!c.listArrives) EXPECT_EQ(program.Read("gamelist.xml"), before);
+
+        restart();
+        server.SetScript(serve({}, {}));
+        Run();
+        EXPECT_EQ(tables.m_gameMap.size(), 4u);
+        EXPECT_EQ(program.Read("ico/5.jpg"), "icon of /file/ico/5.jpg");
     }
 }
 

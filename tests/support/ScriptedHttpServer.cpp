@@ -222,7 +222,10 @@ void ScriptedHttpServer::Serve(int fd) {
     size_t limit = reply.body.size();
     if (reply.dropAfter) limit = std::min(limit, *reply.dropAfter);
     if (reply.stallAfter) limit = std::min(limit, *reply.stallAfter);
+    // Twenty pieces a second, or one byte at a time as far apart as the pace asks.
     const size_t chunk = reply.bytesPerSecond ? std::max<size_t>(reply.bytesPerSecond / 20, 1) : limit;
+    const auto pause = reply.bytesPerSecond ? std::chrono::milliseconds(chunk * 1000 / reply.bytesPerSecond)
+                                            : std::chrono::milliseconds(0);
     for (size_t sent = 0; sent < limit;) {
         size_t n = std::min(chunk, limit - sent);
         if (!SendAll(fd, reply.body.data() + sent, n)) return;
@@ -234,7 +237,7 @@ void ScriptedHttpServer::Serve(int fd) {
         m_changed.notify_all();
         if (reply.bytesPerSecond) {
             std::unique_lock guard(m_lock);
-            if (m_changed.wait_for(guard, std::chrono::milliseconds(50), [this] { return m_stopping; }))
+            if (m_changed.wait_for(guard, pause, [this] { return m_stopping; }))
                 return;
         }
     }

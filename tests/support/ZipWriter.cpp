@@ -8,6 +8,8 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include "TempFolder.h"
+
 ZipWriter& ZipWriter::Add(Entry entry) {
     m_entries.push_back(std::move(entry));
     return *this;
@@ -116,4 +118,24 @@ void RepeatDirectory(const std::filesystem::path& archive, int times) {
     out += record;
     std::ofstream(archive, std::ios::binary | std::ios::trunc)
         .write(out.data(), static_cast<std::streamsize>(out.size()));
+}
+
+std::string GameLevelBytes(size_t dataBytes, std::uint32_t seed) {
+    std::string data(dataBytes, '\0');
+    std::uint32_t state = seed;
+    for (char& c : data) {
+        state = state * 1103515245 + 12345;
+        c = static_cast<char>(state >> 24);
+    }
+    return data;
+}
+
+std::string GameArchiveBytes(size_t dataBytes, std::uint32_t seed) {
+    TempFolder temp;
+    ZipWriter()
+        .Add("index.dat", "[config]\nfile=run.sh\n")
+        .Add(UnixEntry("run.sh", "#!/bin/sh\necho ran > ran.txt\n", 0100755))
+        .Add("data/level.bin", GameLevelBytes(dataBytes, seed))
+        .Write(temp.Path() / "game.zip");
+    return temp.Read("game.zip");
 }

@@ -35,3 +35,10 @@ void RepeatDirectory(const std::filesystem::path& archive, int times);
 
 // An entry made on Unix with the given file mode (for example 0100755).
 ZipWriter::Entry UnixEntry(const std::string& name, const std::string& data, std::uint32_t mode);
+
+// A game archive of about the given size: "index.dat" naming "run.sh", that start script and
+// "data/level.bin" of incompressible data drawn from the seed (archives of one size and another
+// seed have the same length).
+std::string GameArchiveBytes(size_t dataBytes, std::uint32_t seed = 12345);
+// The data file of that archive.
+std::string GameLevelBytes(size_t dataBytes, std::uint32_t seed = 12345);

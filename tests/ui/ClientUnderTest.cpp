@@ -1,16 +1,49 @@
 // Linked beside the client's own main into a test copy of the client: it answers the
 // system message boxes of start-up, writing each one's title and text to standard output,
-// and points the content server at the tests' one when the tests name it.
+// writes the text of each of the client's own boxes there once, points the content server at
+// the tests' one when the tests name it, and takes the user's ways out that only a tray host or
+// a click gives: the word "tray-exit" or "close" written to ORBELLE_TEST_COMMAND_FILE.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
 
 #include "client/core/ContentServer.h"
+#include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/MainWindowMessages.h"
+#include "client/ui/MsgBox.h"
 
 namespace {
+
+// What the tray's "退出" and the close button post to the main window.
+void TakeCommand() {
+    const char* file = std::getenv("ORBELLE_TEST_COMMAND_FILE");
+    std::string command;
+    if (!file || !(std::ifstream(file) >> command)) return;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* main = dynamic_cast<CTavrin_ClientDlg*>(window);
+        if (!main || !main->isVisible()) continue;
+        std::filesystem::remove(file);
+        if (command == "tray-exit") PostMessage(main->Handle(), WM_COMMAND, ID_TRAY_EXIT, 0);
+        if (command == "close") PostMessage(main->Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
+    }
+}
+
+void PrintNewBoxes() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = dynamic_cast<MsgBox*>(window);
+        if (!box || !box->isVisible() || box->property("printed").toBool()) continue;
+        box->setProperty("printed", true);
+        std::printf("msgbox %s: %s\n", box->windowTitle().toUtf8().constData(),
+                    QString::fromStdWString(box->Text()).toUtf8().constData());
+        std::fflush(stdout);
+    }
+}
 
 void AnswerStartUpBoxes() {
     if (const char* server = std::getenv("ORBELLE_TEST_CONTENT_SERVER"))
@@ -26,6 +59,8 @@ void AnswerStartUpBoxes() {
             std::fflush(stdout);
             box->done(QMessageBox::Ok);
         }
+        PrintNewBoxes();
+        TakeCommand();
     });
     poll->start();
 }

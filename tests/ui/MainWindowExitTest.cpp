@@ -60,6 +60,10 @@ class BoxWatcher {
     void Answer(int result) {
         if (IsOpen()) m_current->done(result);
     }
+    // Closes the box open now with the × in its corner.
+    void CloseWithItsLink() {
+        if (IsOpen()) GuiTest::Click(*m_current, {128, 9});
+    }
     const std::vector<std::wstring>& Titles() const { return m_titles; }
     const std::vector<std::wstring>& Texts() const { return m_texts; }
 
@@ -289,21 +293,23 @@ TEST_F(MainWindowExitTest, AFailedSaveIsToldOnceAndWrittenWhileTheBoxIsOpen) {
 }
 
 // The states cannot be written on the way out, after the window has ended. A user who chose to
-// leave is told in a box, and what was mended meanwhile is written after it; a quit request
-// waits for nobody, and one that comes while the box is open ends it. Standard error says so
-// each time.
+// leave is told in a box, and what was mended meanwhile is written after it, whether the box is
+// answered with its button or closed with its ×; a quit request waits for nobody, and one that
+// comes while the box is open ends it. Standard error says so each time.
 TEST_F(MainWindowExitTest, AnExitSaveThatFailsIsToldAndTriedOnceMoreAfterTheUsersAnswer) {
+    enum class Told { Mended, MendedAndClosed, QuitRequest };
     struct Case {
         const char* name;
         bool userLeaves;  // else a quit request ends the window
-        bool mendWhileTold;
+        Told told;
         int boxes;
         bool written;
     };
     const Case cases[] = {
-        {"the user leaves and mends the disk while told", true, true, 1, true},
-        {"the user leaves and a quit request comes while told", true, false, 1, false},
-        {"a quit request", false, false, 0, false},
+        {"the user leaves and mends the disk while told", true, Told::Mended, 1, true},
+        {"the user leaves, mends the disk and closes the box", true, Told::MendedAndClosed, 1, true},
+        {"the user leaves and a quit request comes while told", true, Told::QuitRequest, 1, false},
+        {"a quit request", false, Told::QuitRequest, 0, false},
     };
     const std::filesystem::path log = m_folder.Path() / "DownLog.xml";
     const std::string date = "2025-1-2 3:4:5";
@@ -333,12 +339,15 @@ TEST_F(MainWindowExitTest, AnExitSaveThatFailsIsToldAndTriedOnceMoreAfterTheUser
         QObject::connect(&poll, &QTimer::timeout, [&] {
             boxes.Look();
             if (!boxes.IsOpen()) return;
-            if (c.mendWhileTold) {
-                std::filesystem::remove(log);
-                boxes.Answer(IDOK);
-            } else {
+            if (c.told == Told::QuitRequest) {
                 PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                return;
             }
+            std::filesystem::remove(log);
+            if (c.told == Told::Mended)
+                boxes.Answer(IDOK);
+            else
+                boxes.CloseWithItsLink();
         });
         poll.start();
         QTimer guard;  // only against a hang

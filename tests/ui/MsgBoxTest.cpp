@@ -30,11 +30,15 @@ const ResultCase kCases[] = {
     {"OneButtonOk", false, [](MsgBox& box) { GuiTest::Click(box, {75, 81}); }, IDOK},
     {"TwoButtonsFirst", true, [](MsgBox& box) { GuiTest::Click(box, {41, 81}); }, IDOK},
     {"TwoButtonsSecond", true, [](MsgBox& box) { GuiTest::Click(box, {108, 81}); }, IDCANCEL},
-    {"CloseLinkOfOneButtonBox", false, [](MsgBox& box) { GuiTest::Click(box, {128, 9}); }, IDCANCEL},
+    {"CloseLinkOfTwoButtonBox", true, [](MsgBox& box) { GuiTest::Click(box, {128, 9}); }, IDCANCEL},
     {"Enter", true, [](MsgBox& box) { GuiTest::Key(box, Qt::Key_Return); }, IDOK},
     {"KeypadEnter", false, [](MsgBox& box) { GuiTest::Key(box, Qt::Key_Enter); }, IDOK},
     {"Escape", true, [](MsgBox& box) { GuiTest::Key(box, Qt::Key_Escape); }, IDCANCEL},
-    {"CloseCommand", false, [](MsgBox& box) { box.close(); }, IDCANCEL},
+    {"CloseCommand", true, [](MsgBox& box) { box.close(); }, IDCANCEL},
+    // A box with one button has one answer.
+    {"CloseLinkOfOneButtonBox", false, [](MsgBox& box) { GuiTest::Click(box, {128, 9}); }, IDOK},
+    {"EscapeOfOneButtonBox", false, [](MsgBox& box) { GuiTest::Key(box, Qt::Key_Escape); }, IDOK},
+    {"CloseCommandOfOneButtonBox", false, [](MsgBox& box) { box.close(); }, IDOK},
 };
 
 class MsgBoxResultTest : public ::testing::TestWithParam<ResultCase> {
