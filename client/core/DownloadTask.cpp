@@ -256,7 +256,8 @@ void DownloadTask::Finish(bool unpack) {
         const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
         intact = (unpack && zip.ExtractTo(gameFolder)) || zip.TestArchive();
     }
-    if (m_cutRequested) return;
+    // Cut short, the archive was judged by nothing: it stays for the next attempt.
+    if (!intact && m_cutRequested) return;
     m_paused = 1;
     if (!intact) {
         // Broken, or not the server's archive: the next attempt starts from empty.
