@@ -22,7 +22,7 @@ class LoadingTd : public MessageThread {
     // The day's sync, its list with the icons and pictures, has one bound, after which the
     // start goes on, so the main window comes within 45 s whatever the server does. What was
     // not fetched in it is fetched again at the next sync.
-    static constexpr TransferLimits kSyncLimits{.totalSeconds = 38};
+    static constexpr TransferLimits kSyncLimits{.totalSeconds = 35};
 
     explicit LoadingTd(ClientTables& tables, TransferLimits syncLimits = kSyncLimits);
     ~LoadingTd() override;
