@@ -12,6 +12,7 @@
 
 #include "Eventually.h"
 #include "FakePrograms.h"
+#include "FolderContents.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
@@ -194,6 +195,22 @@ TEST_F(UnzipThreadTest, ArchiveThatFailsPartWayLeavesNothingThatStarts) {
     EXPECT_EQ(m_folder.Read("Tavrin_Client"), "the client");
     EXPECT_EQ(m_folder.Read("gamelist.xml"), "<gamelist/>");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path() / "game"), {}), 0);
+}
+
+// A game whose start file is gone is unpacked again; an archive that is then refused leaves the
+// game's files as they were.
+TEST_F(UnzipThreadTest, ARefusedArchiveLeavesTheGameThatWasThere) {
+    m_folder.Write("game/7/index.dat", "[config]\nfile=run.sh\n");
+    m_folder.Write("game/7/save.dat", "the player's save");
+    WriteArchive(7, ScriptGame().Add("save.dat", "a fresh save").Add("../escaped.txt", "x"));
+    const std::map<std::string, std::string> before = FolderContents(Game(7));
+    EXPECT_EQ(Run(7), 0x10001);
+    EXPECT_EQ(FolderContents(Game(7)), before);
+    // Nothing beside it either: no file of the archive, no folder of the extraction.
+    std::vector<std::string> games;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path() / "game"))
+        games.push_back(entry.path().filename().string());
+    EXPECT_EQ(games, std::vector<std::string>{"7"});
 }
 
 // A start file is found and run only through the game folder's own files.
