@@ -13,8 +13,8 @@
 #                       pictures from nginx on loopback, ids 10001 to 11000, or free ids when
 #                       the catalogue holds those) / curl fetching the same files over one
 #                       connection
-# The figures behind each line go to standard error. Any gamelist.xml is taken (games left
-# downloading or paused, any ids); it is only read, and every step works on copies of it.
+# The figures behind each line go to standard error. Any gamelist.xml is taken (games in any
+# state, any ids); it is only read, and every step works on copies of it.
 #   tools/bench/catalogue-bench.sh [GAMELIST]
 set -euo pipefail
 source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
