@@ -1,5 +1,6 @@
-// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server.
-//   orbelle_http_bench URL [ROUNDS]
+// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server,
+// downloaded into FOLDER.
+//   orbelle_http_bench URL FOLDER [ROUNDS]
 // Each round fetches the file afresh with both, alternating; the medians are compared.
 #include <algorithm>
 #include <chrono>
@@ -27,13 +28,13 @@ double Seconds(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s URL [ROUNDS]\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s URL FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const std::string url = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orbelle-http-bench";
+    const std::filesystem::path folder = argv[2];
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     std::filesystem::create_directories(folder);
     const std::filesystem::path ours = folder / "ours.zip";
     const std::filesystem::path theirs = folder / "curl.zip";
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     std::printf("HttpText::DownloadFile: %8.1f MB/s\n", ourRate);
     std::printf("curl -o:                %8.1f MB/s\n", curlRate);
     std::printf("throughput ratio (HttpText / curl): %.3f\n", ourRate / curlRate);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove(ours);
+    std::filesystem::remove(folder / "ours.txt");
+    std::filesystem::remove(theirs);
     return 0;
 }
