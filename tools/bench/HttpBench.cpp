@@ -1,7 +1,8 @@
 // Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server,
 // downloaded into FOLDER.
 //   orbelle_http_bench URL FOLDER [ROUNDS]
-// Each round fetches the file afresh with both, alternating; the medians are compared.
+// Each round fetches the file afresh with both, each going first in every other round, so that
+// neither always meets a server and caches the other has warmed; the medians are compared.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,24 +43,26 @@ int main(int argc, char** argv) {
 
     std::vector<double> ourTimes, curlTimes;
     std::uintmax_t size = 0;
-    for (int round = 0; round < rounds; ++round) {
+    auto runOurs = [&] {
         std::filesystem::remove(ours);
         std::filesystem::remove(folder / "ours.txt");
-        Clock::time_point start = Clock::now();
-        int result = HttpText().DownloadFile(ours.string(), url);
+        const Clock::time_point start = Clock::now();
+        const int result = HttpText().DownloadFile(ours.string(), url);
         ourTimes.push_back(Seconds(start));
-        if (result != 0) {
-            std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
-            return 1;
-        }
-
+        if (result != 0) std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
+        return result == 0;
+    };
+    auto runCurl = [&] {
         std::filesystem::remove(theirs);
-        start = Clock::now();
-        if (std::system(curl.c_str()) != 0) {
-            std::fprintf(stderr, "curl failed for %s\n", url.c_str());
-            return 1;
-        }
+        const Clock::time_point start = Clock::now();
+        const bool fetched = std::system(curl.c_str()) == 0;
         curlTimes.push_back(Seconds(start));
+        if (!fetched) std::fprintf(stderr, "curl failed for %s\n", url.c_str());
+        return fetched;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool fetched = round % 2 == 0 ? runOurs() && runCurl() : runCurl() && runOurs();
+        if (!fetched) return 1;
         size = std::filesystem::file_size(ours);
         if (size != std::filesystem::file_size(theirs)) {
             std::fprintf(stderr, "the two copies differ in size\n");
