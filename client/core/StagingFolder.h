@@ -34,9 +34,9 @@ class StagingFolder {
   private:
     // One file or folder moved into the target, with the name its predecessor is kept under.
     struct Move {
-        std::filesystem::path relative;
-        std::optional<std::string> kept;
-        bool movedIn = false;
+        std::filesystem::path relative;   // below the target
+        std::optional<std::string> kept;  // in the kept folder; none when nothing stood there
+        bool movedIn = false;             // the new one is in the target
     };
 
     bool Merge(int newFd, int targetFd, const std::filesystem::path& relative);
