@@ -75,6 +75,18 @@ std::optional<std::string> ReadWholeFile(int fd) {
     return bytes;
 }
 
+std::optional<std::string> ReadRegularFile(int folderFd, const std::filesystem::path& name,
+                                           std::uint64_t largest) {
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    std::optional<std::string> bytes;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= largest)
+        bytes = ReadWholeFile(fd);
+    close(fd);
+    return bytes;
+}
+
 std::optional<std::filesystem::path> SetAside(const std::filesystem::path& path, std::string_view suffix) {
     for (int attempt = 0;; ++attempt) {
         std::filesystem::path kept = path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ bool CreateFolderIfAbsent(const std::filesystem::path& path);
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // The same for a file already open, read from where it stands; the descriptor stays open.
 std::optional<std::string> ReadWholeFile(int fd);
+// The bytes of the regular file of that name in the open folder (or of that path, with AT_FDCWD),
+// opened without following a symbolic link at its last part and without waiting on a pipe, and
+// judged as what was opened: nothing when it is missing, anything but a regular file, larger than
+// the bound, or unreadable.
+std::optional<std::string> ReadRegularFile(int folderFd, const std::filesystem::path& name,
+                                           std::uint64_t largest = UINT64_MAX);
 
 // Writes a temporary file beside the target ("NAME.tmp-XXXXXX"), flushes it and renames it
 // over the target, so the target is always either the old file or the whole new one.

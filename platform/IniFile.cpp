@@ -2,13 +2,12 @@
 
 #include <QString>
 
-#include "Files.h"
 #include "TextCodec.h"
 
 namespace IniFile {
 namespace {
 
-std::wstring Decode(const std::string& bytes) {
+std::wstring Decode(std::string_view bytes) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         std::u16string utf16((bytes.size() - 2) / 2, u'\0');
@@ -44,11 +43,9 @@ std::wstring Unquote(std::wstring_view value) {
 
 }  // namespace
 
-std::wstring ReadString(const std::filesystem::path& path, std::wstring_view section, std::wstring_view key,
-                        std::wstring_view fallback) {
-    std::optional<std::string> bytes = Files::ReadWholeFile(path);
-    if (!bytes) return std::wstring(fallback);
-    const std::wstring text = Decode(*bytes);
+std::wstring ValueOf(std::string_view bytes, std::wstring_view section, std::wstring_view key,
+                     std::wstring_view fallback) {
+    const std::wstring text = Decode(bytes);
     bool inSection = false;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find(L'\n', start);

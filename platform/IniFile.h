@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,8 +9,8 @@
 // (with its byte-order mark), UTF-8 or GBK.
 namespace IniFile {
 
-// The value, or the fallback when the file, the section or the key is missing.
-std::wstring ReadString(const std::filesystem::path& path, std::wstring_view section, std::wstring_view key,
-                        std::wstring_view fallback = {});
+// The value in the file's bytes, or the fallback when the section or the key is missing.
+std::wstring ValueOf(std::string_view bytes, std::wstring_view section, std::wstring_view key,
+                     std::wstring_view fallback = {});
 
 }  // namespace IniFile

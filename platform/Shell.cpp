@@ -1,11 +1,11 @@
 #include "Shell.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -26,7 +26,7 @@ bool IsExecutableFile(const std::filesystem::path& path) {
 }
 
 // A launcher is a few lines; a larger file is no launcher of ours.
-constexpr off_t kLargestLauncher = 64 * 1024;
+constexpr std::uint64_t kLargestLauncher = 64 * 1024;
 
 bool HasExeExtension(const std::filesystem::path& path) {
     std::string extension = path.extension().string();
@@ -109,14 +109,7 @@ bool WriteDesktopLauncher(const std::filesystem::path& launcher, const std::stri
 }
 
 bool LaunchesIn(const std::filesystem::path& launcher, const std::filesystem::path& workingFolder) {
-    // Opened without following a link or waiting on a pipe, and judged as what was opened.
-    const int fd = open(launcher.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat info {};
-    std::optional<std::string> text;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kLargestLauncher)
-        text = Files::ReadWholeFile(fd);
-    close(fd);
+    const std::optional<std::string> text = Files::ReadRegularFile(AT_FDCWD, launcher, kLargestLauncher);
     return text && DesktopEntryText::ValueOf(*text, "Path") == workingFolder.string();
 }
 

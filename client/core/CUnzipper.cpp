@@ -13,6 +13,7 @@
 #include <unzip.h>
 
 #include "client/core/RelativePathInside.h"
+#include "client/core/StagingFolder.h"
 #include "client/core/ZipReadStream.h"
 #include "platform/DiskSpace.h"
 #include "platform/Files.h"
@@ -43,31 +44,12 @@ std::optional<mode_t> UnixMode(const ZipEntryInfo& info) {
     return static_cast<mode_t>(info.externalAttributes >> 16);
 }
 
-// A name for openat: one whole part, which the call reads to its end. A NUL would cut it short
-// and open another name than the one that was judged.
-bool IsWholePart(const std::string& name) {
-    return !name.empty() && name.find('\0') == std::string::npos && name.find('/') == std::string::npos;
-}
-
 int CreateOutputFile(int folderFd, const std::string& name) {
     if (!IsWholePart(name)) return -1;
     // Whatever stands at the entry's place is replaced by a new file, never written through: not
     // a symbolic link, nor a hard link that shares its data with a file outside.
     if (unlinkat(folderFd, name.c_str(), 0) != 0 && errno != ENOENT) return -1;
     return openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-}
-
-// The folder of that name inside another, made when missing if asked; a symbolic link is never
-// followed.
-int OpenSubfolder(int parentFd, const std::string& name, bool make, bool& made) {
-    if (!IsWholePart(name)) return -1;
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = openat(parentFd, name.c_str(), flags);
-    if (fd < 0 && errno == ENOENT && make) {
-        made = mkdirat(parentFd, name.c_str(), 0777) == 0;
-        if (made || errno == EEXIST) fd = openat(parentFd, name.c_str(), flags);
-    }
-    return fd;
 }
 
 // Where an entry goes below the target folder. Nothing when it is refused: a name that did not
@@ -196,9 +178,7 @@ bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     if (info.isFolder) return true;
     const int folderFd = FolderInside(target, relative->parent_path(), true);
     if (folderFd < 0) return false;
-    if (!CopyCurrentEntry(folderFd, relative->filename().native(), info)) return false;
-    if (m_walk) m_walk->files.push_back(std::move(*relative));
-    return true;
+    return CopyCurrentEntry(folderFd, relative->filename().native(), info);
 }
 
 bool CUnzipper::ReadCurrentEntry(const ZipEntryInfo& info,
@@ -269,35 +249,22 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     Walk walk;
     walk.room = m_freeSpace ? m_freeSpace : FreeSpaceFor(target);
     if (!walk.room) return false;
-    std::error_code error;
-    const bool targetExisted = std::filesystem::exists(std::filesystem::symlink_status(target, error));
-    if (!MakeFolder(target)) return false;
+    // The whole archive is written beside the target before any of it goes in: nothing of an
+    // archive that fails part way is left to be started, and nothing the target held is lost.
+    StagingFolder staging(target);
+    if (!staging.Prepare()) return false;
+    const std::wstring into = TextCodec::Utf8ToWide(staging.NewFiles().string());
     m_walk = &walk;
     bool extracted = FirstEntry();
     while (extracted) {
-        extracted = ExtractEntry(folder);
+        extracted = ExtractEntry(into);
         if (!extracted || !NextEntry()) break;
     }
     m_walk = nullptr;
-    // Only the end of the list completes the extraction; a damaged directory does not.
-    if (extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE) return true;
-    // Nothing of an archive that failed part way stays to be started.
-    RemoveWritten(walk, folder);
-    if (!targetExisted) rmdir(target.c_str());
-    return false;
-}
-
-void CUnzipper::RemoveWritten(const Walk& walk, const std::wstring& target) {
-    // Through the folders as they stand now, never through a link put in the place of one.
-    auto remove = [&](const std::filesystem::path& relative, int flags) {
-        const int folderFd = FolderInside(target, relative.parent_path(), false);
-        if (folderFd >= 0) unlinkat(folderFd, relative.filename().c_str(), flags);
-    };
-    for (const std::filesystem::path& file : walk.files) remove(file, 0);
-    // Innermost first; a folder that holds anything else stays.
-    for (auto folder = walk.folders.rbegin(); folder != walk.folders.rend(); ++folder)
-        remove(*folder, AT_REMOVEDIR);
+    // The staging folder is moved or removed: no descriptor of it is kept for the next walk.
     CloseFolders();
+    // Only the end of the list completes the extraction; a damaged directory does not.
+    return extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE && staging.Commit();
 }
 
 bool CUnzipper::TestArchive() {
@@ -329,21 +296,9 @@ int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::p
     if (relative.empty()) return m_targetFd;
     if (m_folderFd >= 0 && relative.native() == m_folderPath.native()) return m_folderFd;
     if (m_folderFd >= 0) close(m_folderFd);
-    m_folderFd = -1;
-    int fd = m_targetFd;
-    std::filesystem::path walked;
-    for (const std::filesystem::path& part : relative) {
-        bool made = false;
-        const int next = OpenSubfolder(fd, part.native(), make, made);
-        if (fd != m_targetFd) close(fd);
-        if (next < 0) return -1;
-        fd = next;
-        walked /= part;
-        if (made && m_walk) m_walk->folders.push_back(walked);
-    }
-    m_folderFd = fd;
-    m_folderPath = relative;
-    return fd;
+    m_folderFd = OpenFolderBelow(m_targetFd, relative, make);
+    m_folderPath = m_folderFd >= 0 ? relative : std::filesystem::path();
+    return m_folderFd;
 }
 
 void CUnzipper::CloseFolders() {

@@ -38,8 +38,10 @@ class CUnzipper {
     // entries fails. An entry that shares stored bytes with one before it, that is a file where
     // one before it is a folder or the other way round, or that would not fit the free space of
     // the folder's file system, stops the extraction before it is written.
-    // Whatever stops it, the files and folders it made are removed again, so nothing of an
-    // archive that failed part way stays to be started.
+    // The entries are written beside the folder and go into it only once all are written, taking
+    // the places of its files of the same names (see StagingFolder). Whatever stops it, the
+    // folder stays exactly as it was, or missing when it was: nothing of an archive that failed
+    // part way is left to be started, and nothing the folder held is lost.
     bool ExtractAll(const std::wstring& folder);
     // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
     // refused by its name or as a link, no entry is both a file and a folder of another, no two
@@ -58,12 +60,10 @@ class CUnzipper {
     static bool StampFileTime(int fd, std::uint32_t dosDateTime);
 
   private:
-    // One walk over the entries (ExtractAll, TestArchive): what it has read and written so far.
+    // One walk over the entries (ExtractAll, TestArchive): what it has read so far.
     struct Walk {
         std::map<std::uint64_t, std::uint64_t> extents;  // stored bytes read, from start to end
         std::optional<std::uint64_t> room;               // bytes it may still write; unset: no bound
-        std::vector<std::filesystem::path> files;        // written, below the target
-        std::vector<std::filesystem::path> folders;      // made, below the target, outermost first
         std::unordered_map<std::string, bool> places;    // taken by the entries so far: true for a folder
     };
 
@@ -76,8 +76,6 @@ class CUnzipper {
     // Takes the open entry's stored bytes and declared size on the walk; false when they overlap
     // bytes read before or exceed the room left.
     bool Admit(Walk& walk, const ZipEntryInfo& info);
-    // Removes the files and folders the walk made below the target.
-    void RemoveWritten(const Walk& walk, const std::wstring& target);
     // Writes the current entry as the file of that name in the folder; a failure leaves no file.
     bool CopyCurrentEntry(int folderFd, const std::string& name, const ZipEntryInfo& info);
     // The folder below the target, made where missing when asked, without following a symbolic

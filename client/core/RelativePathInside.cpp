@@ -1,8 +1,13 @@
 #include "RelativePathInside.h"
 
+#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
@@ -39,4 +44,29 @@ bool PassesThroughLink(const std::filesystem::path& folder, const std::filesyste
         if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) return true;
     }
     return false;
+}
+
+bool IsWholePart(std::string_view name) {
+    return !name.empty() && name.find('\0') == std::string_view::npos &&
+           name.find('/') == std::string_view::npos;
+}
+
+int OpenFolderBelow(int folderFd, const std::filesystem::path& relative, bool make) {
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    if (relative.empty()) return openat(folderFd, ".", kFlags);
+    int fd = folderFd;
+    for (const std::filesystem::path& part : relative) {
+        const std::string& name = part.native();
+        int next = -1;
+        if (IsWholePart(name)) {
+            next = openat(fd, name.c_str(), kFlags);
+            if (next < 0 && errno == ENOENT && make &&
+                (mkdirat(fd, name.c_str(), 0777) == 0 || errno == EEXIST))
+                next = openat(fd, name.c_str(), kFlags);
+        }
+        if (fd != folderFd) close(fd);
+        fd = next;
+        if (fd < 0) break;
+    }
+    return fd;
 }

@@ -16,3 +16,12 @@ std::optional<std::filesystem::path> RelativePathInside(std::wstring_view relati
 // Whether a part of the relative path below the folder is a symbolic link (the folder itself is
 // not judged). A part that does not exist is no link.
 bool PassesThroughLink(const std::filesystem::path& folder, const std::filesystem::path& relative);
+
+// Whether the name is one whole part for openat, which reads it to its end: not empty, without
+// "/", and without a NUL that would cut it short and open another name than the one judged.
+bool IsWholePart(std::string_view name);
+
+// The folder at the relative path below the open folder, opened part by part without following a
+// symbolic link, and made where missing when asked; the open folder itself again for an empty
+// path. A descriptor of its own for the caller to close, or -1 when it cannot be had.
+int OpenFolderBelow(int folderFd, const std::filesystem::path& relative, bool make);

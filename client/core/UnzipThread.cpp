@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "client/core/CZipFile.h"
 #include "client/core/ClientTables.h"
 #include "client/core/RelativePathInside.h"
@@ -17,13 +21,34 @@ namespace {
 // With " (65535).desktop" and a temporary file's ending it stays within a file name's 255 bytes.
 constexpr size_t kLongestLauncherName = 200;
 
-std::wstring StartValueOf(const std::filesystem::path& gameFolder) {
-    return IniFile::ReadString(gameFolder / "index.dat", L"config", L"file");
-}
-
 bool Exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+// The game folder, never reached through a symbolic link at it; -1 when it is not a folder.
+int OpenGameFolder(const std::filesystem::path& gameFolder) {
+    return open(gameFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Whether a regular file stands at the relative path below the folder, reached without following
+// a link. A pipe, a device, a socket or a folder there is never opened as a game's file.
+bool IsRegularFileBelow(int folderFd, const std::filesystem::path& relative) {
+    const int parentFd = OpenFolderBelow(folderFd, relative.parent_path(), false);
+    if (parentFd < 0) return false;
+    struct stat info {};
+    const bool regular = fstatat(parentFd, relative.filename().c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(info.st_mode);
+    close(parentFd);
+    return regular;
+}
+
+bool HasIndex(const std::filesystem::path& gameFolder) {
+    const int folderFd = OpenGameFolder(gameFolder);
+    if (folderFd < 0) return false;
+    const bool has = IsRegularFileBelow(folderFd, "index.dat");
+    close(folderFd);
+    return has;
 }
 
 // The name of a game's launcher: the game's name from the catalogue, made a file name (no "/",
@@ -55,15 +80,16 @@ std::string GameName(const ClientTables& tables, int id) {
 }  // namespace
 
 std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder) {
-    // No link is followed: not the game folder, not "index.dat", not a part of the start file's path.
-    if (PassesThroughLink(gameFolder.parent_path(), gameFolder.filename()) ||
-        PassesThroughLink(gameFolder, "index.dat") || !Exists(gameFolder / "index.dat"))
-        return std::nullopt;
-    std::optional<std::filesystem::path> relative = RelativePathInside(StartValueOf(gameFolder));
-    if (!relative || PassesThroughLink(gameFolder, *relative)) return std::nullopt;
-    std::filesystem::path startFile = relative->empty() ? gameFolder : gameFolder / *relative;
-    if (!Exists(startFile)) return std::nullopt;
-    return startFile;
+    const int folderFd = OpenGameFolder(gameFolder);
+    if (folderFd < 0) return std::nullopt;
+    // Read from what was opened, so that a pipe planted as "index.dat" never holds the thread.
+    const std::optional<std::string> index = Files::ReadRegularFile(folderFd, "index.dat");
+    std::optional<std::filesystem::path> relative;
+    if (index) relative = RelativePathInside(IniFile::ValueOf(*index, L"config", L"file"));
+    const bool found = relative && (relative->empty() || IsRegularFileBelow(folderFd, *relative));
+    close(folderFd);
+    if (!found) return std::nullopt;
+    return relative->empty() ? gameFolder : gameFolder / *relative;
 }
 
 bool CreateDesktopShortcut(const SetInfo& settings, const std::filesystem::path& startFile,
@@ -124,7 +150,7 @@ unsigned UnzipThread::RunGame(int id) {
             m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip";
         if (!zip.Open(archive)) return RR_ZIP_OPEN_FAILED;
         if (!zip.ExtractTo(TextCodec::Utf8ToWide(gameFolder.string()))) return RR_UNZIP_FAILED;
-        if (!Exists(gameFolder / "index.dat")) return RR_NO_INDEX;
+        if (!HasIndex(gameFolder)) return RR_NO_INDEX;
         startFile = StartFileOf(gameFolder);
         if (!startFile) return RR_NO_START_FILE;
     }

@@ -30,10 +30,10 @@ class UnzipThread : public MessageThread {
     const ClientTables& m_tables;
 };
 
-// The start file that the game folder's "index.dat" names (section "config", key "file"),
-// when it lies inside the folder and exists, and neither the folder (given without a final
-// "/"), nor "index.dat", nor a part of the start file's path is a symbolic link; an empty value
-// names the folder itself.
+// The start file that the game folder's "index.dat" names (section "config", key "file"), when
+// it lies inside the folder and is a regular file, "index.dat" is one too, and neither the folder
+// (given without a final "/"), nor "index.dat", nor a part of the start file's path is a symbolic
+// link; an empty value names the folder itself.
 std::optional<std::filesystem::path> StartFileOf(const std::filesystem::path& gameFolder);
 // Makes the desktop launcher of a game when the settings ask for one, named after the game (the
 // catalogue's name, GBK; the id when it has none), in the desktop folder, which is made when

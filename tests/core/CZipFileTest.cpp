@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "FolderContents.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/CZipFile.h"
@@ -303,6 +304,85 @@ TEST_F(ZipFileTest, ExtractionStaysWithinTheFreeSpace) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(Game()));
         }
+    }
+}
+
+// A game already on disk, downloaded again: an archive that fails leaves every file it had with
+// its bytes and adds nothing; one that succeeds replaces the files it holds and keeps the rest.
+TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
+    auto writeGame = [&] {
+        std::filesystem::remove_all(m_temp.Path() / "game");
+        m_temp.Write("game/7/index.dat", "[config]\nfile=bin/run.sh\n");
+        chmod(m_temp.Write("game/7/bin/run.sh", "#!/bin/sh\necho old\n").c_str(), 0755);
+        m_temp.Write("game/7/save.dat", "the player's save");
+        m_temp.Write("game/7/saves/slot1.dat", "slot 1");
+        m_temp.Write("game/7/video.ini", "the player's settings");
+        m_temp.Write("game/7/screenshots/1.png", "a picture");
+        std::filesystem::create_symlink("saves/slot1.dat", Game() / "latest");
+        // What an extraction that was killed leaves beside the game.
+        m_temp.Write("game/.7.unpacking/new/index.dat", "[config]\nfile=half.sh\n");
+        m_temp.Write("game/.7.unpacking/kept/0", "half");
+    };
+    ZipWriter::Entry late = Named("data/late.dat");
+    late.data = "LATE DATA";
+    late.stored = true;
+    struct ReplaceCase {
+        const char* label;
+        std::optional<ZipWriter::Entry> failing;   // after the replacing entries; none: the archive is whole
+        std::function<void(std::string&)> damage;  // of the archive's bytes
+        std::optional<std::uint64_t> freeSpace;
+        bool stop;
+    };
+    const ReplaceCase cases[] = {
+        {"whole", std::nullopt, {}, std::nullopt, false},
+        {"a name that leaves the folder", Named("../escaped.txt"), {}, std::nullopt, false},
+        {"a name with a NUL", Named("..\0/escaped.txt"s), {}, std::nullopt, false},
+        {"a file where the archive then wants a folder", Named("data/level.dat/x"), {}, std::nullopt, false},
+        {"a folder where the game has a file", Named("video.ini/high.ini"), {}, std::nullopt, false},
+        {"a file where the game has a folder", Named("screenshots"), {}, std::nullopt, false},
+        {"a wrong CRC in the last entry", late,
+         [](std::string& bytes) { bytes[bytes.find("LATE DATA")] = 'X'; }, std::nullopt, false},
+        {"no room for the last entry", Named("data/last.dat"), {}, 88, false},
+        {"the stop flag", std::nullopt, {}, std::nullopt, true},
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        writeGame();
+        const std::map<std::string, std::string> before = FolderContents(Game());
+        ZipWriter writer;
+        writer.Add("index.dat", "[config]\r\nfile=bin/run.sh\r\n")
+            .Add(UnixEntry("bin/run.sh", "#!/bin/sh\necho new\n", 0100755))
+            .Add("save.dat", "a fresh save")
+            .Add("saves/slot2.dat", "slot 2 from the archive")
+            .Add("data/level.dat", "level");
+        if (c.failing) writer.Add(*c.failing);
+        const std::filesystem::path archive = Archive(writer);
+        std::string bytes = m_temp.Read("download/7.zip");
+        if (c.damage) c.damage(bytes);
+        m_temp.Write("download/7.zip", bytes);
+
+        std::atomic<bool> stop{c.stop};
+        CZipFile zip;
+        zip.SetStopFlag(&stop);
+        if (c.freeSpace) zip.SetFreeSpace(*c.freeSpace);
+        ASSERT_TRUE(zip.Open(Wide(archive)));
+        const bool whole = !c.failing && !c.stop;
+        EXPECT_EQ(zip.ExtractTo(Wide(Game())), whole);
+        std::map<std::string, std::string> expected = before;
+        if (whole) {
+            expected["index.dat"] = "[config]\r\nfile=bin/run.sh\r\n";
+            expected["bin/run.sh"] = "#!/bin/sh\necho new\n";
+            expected["save.dat"] = "a fresh save";
+            expected["saves/slot2.dat"] = "slot 2 from the archive";
+            expected["data"] = "(folder)";
+            expected["data/level.dat"] = "level";
+        }
+        EXPECT_EQ(FolderContents(Game()), expected);
+        // Nothing beside the game either: no file of the archive, no folder of the extraction.
+        std::vector<std::string> outside;
+        for (const std::string& name : Tree(m_temp.Path()))
+            if (name.rfind("game/7/", 0) != 0) outside.push_back(name);
+        EXPECT_EQ(outside, (std::vector<std::string>{"download/", "download/7.zip", "game/"}));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "DownloadFixture.h"
+#include "FolderContents.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
@@ -334,6 +335,44 @@ TEST_F(DownloadTaskTest, ArchiveWithARefusedEntryIsReportedFailedAndDeleted) {
         EXPECT_FALSE(std::filesystem::exists(MarkerPath(id)));
         EXPECT_FALSE(std::filesystem::exists(GameFolder(id)));
         EXPECT_EQ(m_folder.Read("Tavrin_Client"), "the client");
+        ++id;
+    }
+}
+
+// A game on disk downloaded again from an archive that replaces its index, start file and a
+// player's file and then is refused: the game stays as it was, every file with its bytes.
+TEST_F(DownloadTaskTest, ARefusedArchiveLeavesTheGameThatWasThere) {
+    const struct {
+        const char* label;
+        std::string entry;  // the refused entry's name
+    } cases[] = {
+        {"a name that leaves the folder", "../escaped.txt"},
+        {"a name with a NUL", "..\0/escaped.txt"s},
+        {"a file where the archive then wants a folder", "save.dat/x"},
+    };
+    int id = 50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string game = "game/" + std::to_string(id) + "/";
+        m_folder.Write(game + "index.dat", "[config]\nfile=run.sh\n");
+        m_folder.Write(game + "run.sh", "#!/bin/sh\necho old\n");
+        m_folder.Write(game + "save.dat", "the player's save");
+        const std::map<std::string, std::string> before = FolderContents(GameFolder(id));
+        TempFolder temp;
+        ZipWriter()
+            .Add("index.dat", "[config]\nfile=run.sh\n")
+            .Add(UnixEntry("run.sh", "#!/bin/sh\necho new\n", 0100755))
+            .Add("save.dat", "a fresh save")
+            .Add(c.entry, "x")
+            .Write(temp.Path() / "refused.zip");
+        const std::string refused = temp.Read("refused.zip");
+        m_server.SetScript([&](const HttpRequest& r) { return HttpReply::ForFile(r, refused); });
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id).back(), DL_INCOMPLETE);
+        EXPECT_FALSE(std::filesystem::exists(ArchivePath(id)));
+        EXPECT_EQ(FolderContents(GameFolder(id)), before);
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / "escaped.txt"));
         ++id;
     }
 }

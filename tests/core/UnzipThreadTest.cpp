@@ -4,14 +4,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <optional>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "Eventually.h"
 #include "FakePrograms.h"
+#include "FolderContents.h"
 #include "RecordingSink.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
@@ -194,6 +199,77 @@ TEST_F(UnzipThreadTest, ArchiveThatFailsPartWayLeavesNothingThatStarts) {
     EXPECT_EQ(m_folder.Read("Tavrin_Client"), "the client");
     EXPECT_EQ(m_folder.Read("gamelist.xml"), "<gamelist/>");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.Path() / "game"), {}), 0);
+}
+
+// A game whose start file is gone is unpacked again; an archive that is then refused leaves the
+// game's files as they were.
+TEST_F(UnzipThreadTest, ARefusedArchiveLeavesTheGameThatWasThere) {
+    m_folder.Write("game/7/index.dat", "[config]\nfile=run.sh\n");
+    m_folder.Write("game/7/save.dat", "the player's save");
+    WriteArchive(7, ScriptGame().Add("save.dat", "a fresh save").Add("../escaped.txt", "x"));
+    const std::map<std::string, std::string> before = FolderContents(Game(7));
+    EXPECT_EQ(Run(7), 0x10001);
+    EXPECT_EQ(FolderContents(Game(7)), before);
+    // Nothing beside it either: no file of the archive, no folder of the extraction.
+    std::vector<std::string> games;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path() / "game"))
+        games.push_back(entry.path().filename().string());
+    EXPECT_EQ(games, std::vector<std::string>{"7"});
+}
+
+// Only regular files are opened as a game's index and start file: a pipe, a socket or a folder
+// planted there is refused without waiting, with the result a missing file has, and the requests
+// after it are answered.
+TEST_F(UnzipThreadTest, OnlyRegularFilesAreOpenedAsIndexAndStartFile) {
+    auto pipe = [](const std::filesystem::path& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); };
+    auto folder = [](const std::filesystem::path& path) { std::filesystem::create_directories(path); };
+    auto socketFile = [](const std::filesystem::path& path) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.native().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, path.c_str());
+        EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        close(fd);
+    };
+    struct PlantCase {
+        const char* label;
+        const char* planted;  // in the game folder
+        std::function<void(const std::filesystem::path&)> plant;
+        std::optional<ZipWriter> archive;
+        LPARAM expected;
+    };
+    const ZipWriter startFileOnly = ZipWriter().Add(UnixEntry("run.sh", kScript, 0100755));
+    const ZipWriter indexOnly = ZipWriter().Add("index.dat", "[config]\nfile=run.sh\n");
+    const PlantCase cases[] = {
+        {"a pipe as index.dat, no archive", "index.dat", pipe, std::nullopt, 0x1},
+        {"a pipe as index.dat, an archive without one", "index.dat", pipe, startFileOnly, 0x20001},
+        {"a socket as index.dat", "index.dat", socketFile, startFileOnly, 0x20001},
+        {"a folder as index.dat", "index.dat", folder, startFileOnly, 0x20001},
+        {"a pipe as the start file", "run.sh", pipe, indexOnly, 0x30001},
+        {"a socket as the start file", "run.sh", socketFile, indexOnly, 0x30001},
+        {"a folder as the start file", "run.sh", folder, indexOnly, 0x30001},
+        {"a pipe as index.dat, replaced by the archive's", "index.dat", pipe, ScriptGame(), 0x40000},
+    };
+    int id = 30;
+    for (const PlantCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string game = "game/" + std::to_string(id) + "/";
+        std::filesystem::create_directories(Game(id));
+        if (std::string_view(c.planted) != "index.dat")
+            m_folder.Write(game + "index.dat", "[config]\nfile=run.sh\n");
+        if (std::string_view(c.planted) != "run.sh")
+            chmod(m_folder.Write(game + "run.sh", kScript).c_str(), 0755);
+        c.plant(Game(id) / c.planted);
+        if (c.archive) WriteArchive(id, *c.archive);
+        EXPECT_EQ(Run(id), c.expected);
+        if (c.expected == 0x40000) {
+            EXPECT_TRUE(Ran(id));
+        }
+        EXPECT_EQ(Delete(id), 0);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Game(id))));
+        ++id;
+    }
 }
 
 // A start file is found and run only through the game folder's own files.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "TempFolder.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -33,17 +32,15 @@ TEST(IniFile, ReadsWithTheWindowsRules) {
         {"utf-16", std::string("\xFF\xFE[\0c\0o\0n\0f\0i\0g\0]\0\n\0f\0i\0l\0e\0=\0x\0\n\0", 32), L"x"},
         {"empty file", "", L"-"},
     };
-    TempFolder temp;
     for (const IniCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::path path = temp.Write("index.dat", c.text);
-        EXPECT_EQ(IniFile::ReadString(path, L"config", L"file", L"-"), c.expected);
+        EXPECT_EQ(IniFile::ValueOf(c.text, L"config", L"file", L"-"), c.expected);
     }
 }
 
-TEST(IniFile, MissingFileGivesTheFallback) {
-    EXPECT_EQ(IniFile::ReadString("/no/such/index.dat", L"config", L"file"), L"");
-    EXPECT_EQ(IniFile::ReadString("/no/such/index.dat", L"config", L"file", L"none"), L"none");
+TEST(IniFile, MissingKeyGivesTheFallback) {
+    EXPECT_EQ(IniFile::ValueOf("[config]\n", L"config", L"file"), L"");
+    EXPECT_EQ(IniFile::ValueOf("[config]\n", L"config", L"file", L"none"), L"none");
 }
 
 }  // namespace

@@ -171,10 +171,10 @@ int Window(int argc, char** argv, const std::filesystem::path& file, const std::
     LoadSkinImages(library, *theApp.m_pSkin);
     library.Close();
     XmlData(theApp.m_strProgramFolder).LoadGameList(NameOf(file), theApp.m_gameMap, WindowHandle());
-    // The window would queue games left downloading or paused again and, past the download
-    // limit, ask in a box that nobody here answers. Search and pages do not depend on it.
-    for (auto& [id, game] : theApp.m_gameMap)
-        if (game.state == GS_DOWNLOADING || game.state == GS_PAUSED) game.state = GS_NONE;
+    // Every game is shown online, whatever state the catalogue left it in: the search and the
+    // page then go over the whole catalogue, and the window queues no download again (past the
+    // download limit it would ask in a box that nobody here answers).
+    for (auto& [id, game] : theApp.m_gameMap) game.state = GS_NONE;
     LoadClassList(theApp.m_classMap, theApp.m_gameMap);
     const std::string all = std::to_string(kAllGamesClass);
     ClassInfo& cls = theApp.m_classMap[all];

@@ -1,6 +1,8 @@
-// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server.
-//   orbelle_http_bench URL [ROUNDS]
-// Each round fetches the file afresh with both, alternating; the medians are compared.
+// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server,
+// downloaded into FOLDER.
+//   orbelle_http_bench URL FOLDER [ROUNDS]
+// Each round fetches the file afresh with both, each going first in every other round, so that
+// neither always meets a server and caches the other has warmed; the medians are compared.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,13 +29,13 @@ double Seconds(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: %s URL [ROUNDS]\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s URL FOLDER [ROUNDS]\n", argv[0]);
         return 2;
     }
     const std::string url = argv[1];
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "orbelle-http-bench";
+    const std::filesystem::path folder = argv[2];
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     std::filesystem::create_directories(folder);
     const std::filesystem::path ours = folder / "ours.zip";
     const std::filesystem::path theirs = folder / "curl.zip";
@@ -41,24 +43,26 @@ int main(int argc, char** argv) {
 
     std::vector<double> ourTimes, curlTimes;
     std::uintmax_t size = 0;
-    for (int round = 0; round < rounds; ++round) {
+    auto runOurs = [&] {
         std::filesystem::remove(ours);
         std::filesystem::remove(folder / "ours.txt");
-        Clock::time_point start = Clock::now();
-        int result = HttpText().DownloadFile(ours.string(), url);
+        const Clock::time_point start = Clock::now();
+        const int result = HttpText().DownloadFile(ours.string(), url);
         ourTimes.push_back(Seconds(start));
-        if (result != 0) {
-            std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
-            return 1;
-        }
-
+        if (result != 0) std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
+        return result == 0;
+    };
+    auto runCurl = [&] {
         std::filesystem::remove(theirs);
-        start = Clock::now();
-        if (std::system(curl.c_str()) != 0) {
-            std::fprintf(stderr, "curl failed for %s\n", url.c_str());
-            return 1;
-        }
+        const Clock::time_point start = Clock::now();
+        const bool fetched = std::system(curl.c_str()) == 0;
         curlTimes.push_back(Seconds(start));
+        if (!fetched) std::fprintf(stderr, "curl failed for %s\n", url.c_str());
+        return fetched;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool fetched = round % 2 == 0 ? runOurs() && runCurl() : runCurl() && runOurs();
+        if (!fetched) return 1;
         size = std::filesystem::file_size(ours);
         if (size != std::filesystem::file_size(theirs)) {
             std::fprintf(stderr, "the two copies differ in size\n");
@@ -72,6 +76,8 @@ int main(int argc, char** argv) {
     std::printf("HttpText::DownloadFile: %8.1f MB/s\n", ourRate);
     std::printf("curl -o:                %8.1f MB/s\n", curlRate);
     std::printf("throughput ratio (HttpText / curl): %.3f\n", ourRate / curlRate);
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove(ours);
+    std::filesystem::remove(folder / "ours.txt");
+    std::filesystem::remove(theirs);
     return 0;
 }

@@ -1,11 +1,15 @@
 // CZipFile extracting two archives against "unzip -q" of the same archive into another folder,
 // measured in the same run, best of several rounds: about 100 MB in some 2,000 entries, and
-// 50,000 small entries, where the cost of reading the archive's directory shows.
-//   orbelle_bench_unzip WORK_FOLDER
+// 50,000 small entries, where the cost of reading the archive's directory shows. The archives are
+// made in ARCHIVE_FOLDER (by default WORK_FOLDER) when they are not there yet, and kept.
+//   orbelle_bench_unzip WORK_FOLDER [ARCHIVE_FOLDER]
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "RunCommand.h"
 #include "client/core/CZipFile.h"
@@ -45,16 +49,21 @@ void WriteSourceTree(const ArchiveShape& shape, const std::filesystem::path& fol
 }
 
 // Returns false when the archive could not be made or an extraction failed.
-bool Measure(const ArchiveShape& shape, const std::filesystem::path& work) {
-    const std::filesystem::path archive = work / (std::string(shape.name) + ".zip");
+bool Measure(const ArchiveShape& shape, const std::filesystem::path& work, const std::filesystem::path& archives) {
+    const std::filesystem::path archive = archives / (std::string(shape.name) + ".zip");
     if (!std::filesystem::exists(archive)) {
+        // Made under a name of this run's own and renamed: another run never reads half of it.
+        const std::filesystem::path partial =
+            archives / (std::string(shape.name) + ".partial-" + std::to_string(getpid()) + ".zip");
         std::filesystem::remove_all(work / "source");
         WriteSourceTree(shape, work / "source");
         std::filesystem::current_path(work / "source");
-        const bool zipped = RunCommand({"zip", "-q", "-r", archive.string(), "."});
+        const bool zipped = RunCommand({"zip", "-q", "-r", partial.string(), "."});
         std::filesystem::current_path(work);
         std::filesystem::remove_all(work / "source");
-        if (!zipped) {
+        std::error_code error;
+        if (zipped) std::filesystem::rename(partial, archive, error);
+        if (!zipped || error) {
             std::fprintf(stderr, "zip failed\n");
             return false;
         }
@@ -107,13 +116,15 @@ bool Measure(const ArchiveShape& shape, const std::filesystem::path& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s WORK_FOLDER\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s WORK_FOLDER [ARCHIVE_FOLDER]\n", argv[0]);
         return 2;
     }
     const std::filesystem::path work = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path archives = std::filesystem::absolute(argc == 3 ? argv[2] : argv[1]);
     std::filesystem::create_directories(work);
+    std::filesystem::create_directories(archives);
     for (const ArchiveShape& shape : kShapes)
-        if (!Measure(shape, work)) return 1;
+        if (!Measure(shape, work, archives)) return 1;
     return 0;
 }

@@ -13,38 +13,46 @@
 #                       pictures from nginx on loopback, ids 10001 to 11000, or free ids when
 #                       the catalogue holds those) / curl fetching the same files over one
 #                       connection
-# The figures behind each line go to standard error. Any gamelist.xml is taken (games left
-# downloading or paused, any ids); it is only read, and every step works on copies of it.
+# The figures behind each line go to standard error. Any gamelist.xml is taken (games in any
+# state, any ids); it is only read, and every step works on copies of it in a folder of the run's
+# own, with the day's content server on a free port.
 #   tools/bench/catalogue-bench.sh [GAMELIST]
 set -euo pipefail
-source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source_dir=$(cd "$here/../.." && pwd)
 build=${ORBELLE_CATALOGUE_BENCH_BUILD:-$source_dir/build-catalogue-bench}
 runs=${ORBELLE_BENCH_RUNS:-11}
 search_text=${ORBELLE_BENCH_SEARCH:-a}
-port=18196
-# The client's own content server: nothing answers there, so every start fails its sync alike.
-client_port=18197
+# The client's own content server: nothing can listen on port 0, so every start fails its sync
+# alike, whatever else runs on the machine.
+client_server=http://127.0.0.1:0/
 games=10000
 new_games=1000
 (( runs >= 10 )) || { echo "catalogue-bench: at least 10 runs" >&2; exit 2; }
 
 cmake -S "$source_dir" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORBELLE_SANITIZE=OFF \
-    -DORBELLE_TESTS=OFF -DORBELLE_CONTENT_SERVER="http://127.0.0.1:$client_port/" >/dev/null
-cmake --build "$build" --parallel 3 --target Tavrin_Client orbelle_catalogue_bench demo_content >/dev/null
+    -DORBELLE_TESTS=OFF -DORBELLE_CONTENT_SERVER="$client_server" >/dev/null
+cmake --build "$build" --parallel 3 --target Tavrin_Client orbelle_catalogue_bench orbelle_free_port \
+    demo_content >/dev/null
+free_port=$build/tools/bench/orbelle_free_port
+source "$here/bench-run.sh"
 
 bench=$build/tools/bench/orbelle_catalogue_bench
-work=$build/catalogue-bench
-catalogue=$work/catalogue
+# The generated catalogue is kept for later runs; it is made under a name of this run's own and
+# renamed, so that a run beside this one never reads half of it.
+catalogue=$build/catalogue-bench/catalogue
 if [[ ! -f "$catalogue/.generated" ]]; then
-    rm -rf "$catalogue"
-    "$build/tools/content-gen/orbelle_content_gen" --catalogue "$catalogue" --games "$games" --new "$new_games" \
+    mkdir -p "$(dirname "$catalogue")"
+    partial=$catalogue.partial-$$
+    "$build/tools/content-gen/orbelle_content_gen" --catalogue "$partial" --games "$games" --new "$new_games" \
         --threads 3 >/dev/null
-    touch "$catalogue/.generated"
+    touch "$partial/.generated"
+    [[ -f "$catalogue/.generated" ]] || rm -rf "$catalogue"
+    mv -T "$partial" "$catalogue" 2>/dev/null || rm -rf "$partial"
 fi
 list=$(realpath "${1:-$catalogue/gamelist.xml}")
 [[ -f "$list" ]] || { echo "catalogue-bench: no file $list" >&2; exit 2; }
-scratch=$work/scratch
-rm -rf "$scratch"
+scratch=$run_folder/scratch
 mkdir -p "$scratch"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -69,9 +77,9 @@ note "load: $load ms, pugixml load_file $load_peer ms"
 note "exit save: $save ms, SaveGameList $save_list ms, pugixml save_file $save_peer ms"
 
 # The windows, offscreen, with the catalogue's folder as the program folder.
-runtime=$work/runtime
-rm -rf "$runtime" && mkdir -p "$runtime" && chmod 700 "$runtime"
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+runtime=$run_folder/runtime
+mkdir -p "$runtime" && chmod 700 "$runtime"
+export HOME=$run_folder/home XDG_CONFIG_HOME=$run_folder/home/.config XDG_DATA_HOME=$run_folder/home/.local/share
 export XDG_RUNTIME_DIR=$runtime QT_QPA_PLATFORM=offscreen
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 # A program folder of its own: the window writes the states it changes there.
@@ -111,10 +119,8 @@ note "start: $start_large ms and $memory_large kB resident, demo catalogue $star
 day_content=$scratch/day-content
 day_moved=$("$bench" day-content "$list" "$catalogue/content" "$day_content")
 day_moved=${day_moved#moved }
-server=$source_dir/tools/content-server/content-server.sh
-bash "$server" start "$port" "$day_content" "$work/server" >/dev/null
-trap 'bash "$server" stop "$port" "$day_content" "$work/server" >/dev/null' EXIT
-"$bench" day-list "$list" "$day_content" "http://127.0.0.1:$port/" "$scratch" "$runs" > "$scratch/day-list"
+serve "$day_content"
+"$bench" day-list "$list" "$day_content" "http://127.0.0.1:$served_port/" "$scratch" "$runs" > "$scratch/day-list"
 read -r _ day_ours < <(grep '^ours ' "$scratch/day-list")
 read -r _ day_curl < <(grep '^curl ' "$scratch/day-list")
 read -r _ day_files < <(grep '^files ' "$scratch/day-list")
