@@ -420,7 +420,9 @@ TEST_F(LoaderStart, TheDaysListAndItsPicturesTogetherHoldTheStartNoLongerThanOne
         EXPECT_EQ(stages.back(), (Stage{100, 0, 0}));
         EXPECT_LT(seconds, c.mostSeconds);
         EXPECT_EQ(tables.m_gameMap.size(), c.listArrives ? 4u : 1u);
-        if (!c.listArrives) EXPECT_EQ(program.Read("gamelist.xml"), before);
+        if (!c.listArrives) {
+            EXPECT_EQ(program.Read("gamelist.xml"), before);
+        }
 
         restart();
         server.SetScript(serve({}, {}));
