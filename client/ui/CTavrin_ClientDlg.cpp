@@ -542,11 +542,11 @@ void CTavrin_ClientDlg::ShowFromTray() {
 void CTavrin_ClientDlg::OnExit() {
     if (m_bEnded) return;
     if (m_pDownloadManager) {
-        ShowBox(L"Warning", L"请关闭查看详情窗体！");
+        ShowExitWarning(L"请关闭查看详情窗体！");
         return;
     }
     if (m_pGameSetDlg) {
-        ShowBox(L"Warning", L"请关闭设置窗体！");
+        ShowExitWarning(L"请关闭设置窗体！");
         return;
     }
     // A box open at this moment ends as if cancelled, so the exit does not wait for it.
@@ -557,6 +557,19 @@ void CTavrin_ClientDlg::OnExit() {
     if (m_pTray) m_pTray->hide();
     if (m_pDownControlThread) m_pDownControlThread->StopAll();
     EndDialog(IDOK);
+}
+
+void CTavrin_ClientDlg::ShowExitWarning(const wchar_t* text) {
+    // One warning at a time: a further "退出" brings the open one forward.
+    if (m_pExitWarning) {
+        m_pExitWarning->raise();
+        m_pExitWarning->activateWindow();
+        return;
+    }
+    MsgBox box(L"Warning", text, false);
+    m_pExitWarning = &box;
+    OwnerModal::Exec(box, this);
+    m_pExitWarning = nullptr;
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
