@@ -677,6 +677,12 @@ void CTavrin_ClientDlg::ShowList(bool local, int sortType) {
     if (m_pListDlg) m_pListDlg->ShowList(m_nClassId, m_nSubClassId, local, sortType, false);
 }
 
+void CTavrin_ClientDlg::RebuildList(bool local, int sortType) {
+    // Only the user leaves a search result: a rebuild runs the same search on the new states.
+    if (!m_pListDlg) return;
+    m_pListDlg->ShowList(m_nClassId, m_nSubClassId, local, sortType, m_pListDlg->IsSearchResult());
+}
+
 void CTavrin_ClientDlg::SetDownloadState(int gameId, int status, int percent) {
     if (m_pDetailPanel) m_pDetailPanel->SetDownloadState(gameId, status, percent);
 }
@@ -783,7 +789,7 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
         OnGameDeleted(gameId, LowWord(static_cast<WPARAM>(lParam)) != 0);
         break;
     case LA_LISTS_CHANGED:
-        ShowList(!m_bOnlineList, LIST_SORT_ID);
+        RebuildList(!m_bOnlineList, LIST_SORT_ID);
         RefreshTabCounts();
         SetDownloadState(gameId, 0, 0);
         break;
@@ -802,9 +808,9 @@ void CTavrin_ClientDlg::OnGameDeleted(int gameId, bool failed) {
     }
     const bool listed = m_pListDlg && m_pListDlg->IsListed(std::to_string(gameId));
     if (listed && !m_bOnlineList)
-        ShowList(true, LIST_SORT_ID);
+        RebuildList(true, LIST_SORT_ID);
     else if (!listed && m_bOnlineList)
-        ShowList(false, LIST_SORT_ID);
+        RebuildList(false, LIST_SORT_ID);
     RefreshTabCounts();
     if (failed)
         ShowBox(kTitle, L"删除游戏文件失败！");
@@ -907,9 +913,9 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
         // The game leaves the online list, or joins the local list.
         const bool listed = m_pListDlg && m_pListDlg->IsListed(game->id);
         if (listed && m_bOnlineList)
-            ShowList(false, LIST_SORT_ID);
+            RebuildList(false, LIST_SORT_ID);
         else if (!listed && !m_bOnlineList)
-            ShowList(true, LIST_SORT_DAWNDATE);
+            RebuildList(true, LIST_SORT_DAWNDATE);
         SetDownloadState(gameId, 0, 0);
         if (theApp.m_pSetInfo->autogame) PostToSelf(WM_LOCAL_GAME_ACTION, MakeParam(gameId, LA_RUN));
         RefreshTabCounts();

@@ -139,7 +139,9 @@ private:
     void ResumeDownloads();
     void ShowAddRefusal(int result) const;
     void OnGameDeleted(int gameId, bool failed);
+    // The list the user chose; a rebuild of the list shown.
     void ShowList(bool local, int sortType);
+    void RebuildList(bool local, int sortType);
     void SetTabCount(int tab, int count);
     void SetDownloadState(int gameId, int status, int percent);
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam = 0) const;
