@@ -576,11 +576,11 @@ void CTavrin_ClientDlg::ShowFromTray() {
 void CTavrin_ClientDlg::OnExit() {
     if (m_bEnded) return;
     if (m_pDownloadManager) {
-        ShowBox(L"Warning", L"请关闭查看详情窗体！");
+        ShowExitWarning(L"请关闭查看详情窗体！");
         return;
     }
     if (m_pGameSetDlg) {
-        ShowBox(L"Warning", L"请关闭设置窗体！");
+        ShowExitWarning(L"请关闭设置窗体！");
         return;
     }
     // A box open at this moment ends as if cancelled, so the exit does not wait for it.
@@ -589,6 +589,19 @@ void CTavrin_ClientDlg::OnExit() {
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
     EndWithDownloadsStopped();
+}
+
+void CTavrin_ClientDlg::ShowExitWarning(const wchar_t* text) {
+    // One warning at a time: a further "退出" brings the open one forward.
+    if (m_pExitWarning) {
+        m_pExitWarning->raise();
+        m_pExitWarning->activateWindow();
+        return;
+    }
+    MsgBox box(L"Warning", text, false);
+    m_pExitWarning = &box;
+    OwnerModal::Exec(box, this);
+    m_pExitWarning = nullptr;
 }
 
 void CTavrin_ClientDlg::OnClientQuit() {
@@ -691,6 +704,12 @@ void CTavrin_ClientDlg::OnShowList(WPARAM wParam) {
 
 void CTavrin_ClientDlg::ShowList(bool local, int sortType) {
     if (m_pListDlg) m_pListDlg->ShowList(m_nClassId, m_nSubClassId, local, sortType, false);
+}
+
+void CTavrin_ClientDlg::RebuildList(bool local, int sortType) {
+    // Only the user leaves a search result: a rebuild runs the same search on the new states.
+    if (!m_pListDlg) return;
+    m_pListDlg->ShowList(m_nClassId, m_nSubClassId, local, sortType, m_pListDlg->IsSearchResult());
 }
 
 void CTavrin_ClientDlg::SetDownloadState(int gameId, int status, int percent) {
@@ -799,7 +818,7 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
         OnGameDeleted(gameId, LowWord(static_cast<WPARAM>(lParam)) != 0);
         break;
     case LA_LISTS_CHANGED:
-        ShowList(!m_bOnlineList, LIST_SORT_ID);
+        RebuildList(!m_bOnlineList, LIST_SORT_ID);
         RefreshTabCounts();
         SetDownloadState(gameId, 0, 0);
         break;
@@ -818,9 +837,9 @@ void CTavrin_ClientDlg::OnGameDeleted(int gameId, bool failed) {
     }
     const bool listed = m_pListDlg && m_pListDlg->IsListed(std::to_string(gameId));
     if (listed && !m_bOnlineList)
-        ShowList(true, LIST_SORT_ID);
+        RebuildList(true, LIST_SORT_ID);
     else if (!listed && m_bOnlineList)
-        ShowList(false, LIST_SORT_ID);
+        RebuildList(false, LIST_SORT_ID);
     RefreshTabCounts();
     if (failed)
         ShowBox(kTitle, L"删除游戏文件失败！");
@@ -925,9 +944,9 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
         // The game leaves the online list, or joins the local list.
         const bool listed = m_pListDlg && m_pListDlg->IsListed(game->id);
         if (listed && m_bOnlineList)
-            ShowList(false, LIST_SORT_ID);
+            RebuildList(false, LIST_SORT_ID);
         else if (!listed && !m_bOnlineList)
-            ShowList(true, LIST_SORT_DAWNDATE);
+            RebuildList(true, LIST_SORT_DAWNDATE);
         SetDownloadState(gameId, 0, 0);
         if (theApp.m_pSetInfo->autogame) PostToSelf(WM_LOCAL_GAME_ACTION, MakeParam(gameId, LA_RUN));
         RefreshTabCounts();

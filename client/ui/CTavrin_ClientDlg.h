@@ -22,6 +22,7 @@ class GameSetDlg;
 class InfoScreen;
 class ListDlg;
 class MarkupText;
+class MsgBox;
 class QLineEdit;
 class QSystemTrayIcon;
 class QuitChannelListener;
@@ -112,6 +113,7 @@ private:
     void OnDownloadCount(WPARAM wParam);
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
+    void ShowExitWarning(const wchar_t* text);
     void ShowBox(const wchar_t* title, const std::wstring& text) const;
     int RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const;
     void StartKeepingStates();
@@ -140,7 +142,9 @@ private:
     void ResumeDownloads();
     void ShowAddRefusal(int result) const;
     void OnGameDeleted(int gameId, bool failed);
+    // The list the user chose; a rebuild of the list shown.
     void ShowList(bool local, int sortType);
+    void RebuildList(bool local, int sortType);
     void SetTabCount(int tab, int count);
     void SetDownloadState(int gameId, int status, int percent);
     void PostToSelf(UINT message, WPARAM wParam, LPARAM lParam = 0) const;
@@ -177,6 +181,7 @@ private:
     std::unique_ptr<GameStateSaver> m_pStateSaver;
     QTimer m_stateWatch;
     bool m_bStatesUnsavedShown = false;
+    MsgBox* m_pExitWarning = nullptr;  // the exit's warning while it is open
     BodyDrag m_drag;
     QEventLoop m_loop;
     int m_result = 0;

@@ -29,6 +29,8 @@ const wchar_t* const kPlainMarkup = L"/c=%x,font,font,font_face=%s,font_height=%
 const wchar_t* const kCountMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d,font_bold=1/%d";
 const wchar_t* const kFolderLinkMarkup = L"/p=%d//a,linkl=1,c=%x,font,font,font_face=%s,font_height=%d/%s";
 const wchar_t* const kCheckMarkup = L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d/%s";
+const wchar_t* const kRowCheckMarkup =
+    L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,line_width=%d,single_line=2/%s";
 const wchar_t* const kDeleteMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=60,btn_height=18,btn_text='%s'/";
 const wchar_t* const kPrevMarkup =
@@ -53,6 +55,8 @@ constexpr int kCanvasWidth = 1000000;
 constexpr int kCanvasHeight = 320;
 constexpr int kRowsTop = 45;
 constexpr int kButtonRise = 4;
+// A row's check box and name run from x 10 and end, the name cut with "…", before its info at 370.
+constexpr int kNameColumnWidth = 355;
 constexpr int kSlideStep = 10;
 constexpr int kDragThreshold = 5;
 constexpr int kPageButtonCount = 5;
@@ -209,8 +213,9 @@ void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     const SkinInfo& skin = *m_pSkin;
     const int y = rowIndex * kRowHeight + kButtonRise;
     row.checkText = library.CreateText();
-    row.checkText->SetMarkup(kCheckMarkup, skin.rowNameStyle.color, m_face, skin.rowNameStyle.height,
-                             MarkupValues::ImageId(skin.checkBoxImage), MarkupText::Escape(Wide(row.name)));
+    row.checkText->SetMarkup(kRowCheckMarkup, skin.rowNameStyle.color, m_face, skin.rowNameStyle.height,
+                             MarkupValues::ImageId(skin.checkBoxImage), kNameColumnWidth,
+                             MarkupText::Escape(Wide(row.name)));
     row.checkText->SetClickCallback(MarkupText::kClickEvent, rowIndex, this, &DownedDlg::OnRowCheck);
     if (row.ticked) row.checkText->SetLinkState(MarkupText::kLinkChosen);
     row.actionButton = library.CreateText();

@@ -26,7 +26,7 @@ const wchar_t* const kTotalMarkup = L"/c=%x,font,font,font_face=%s,font_height=%
 // Until the first layout the total reads 0MB; afterwards it always has three decimals.
 const wchar_t* const kNoTotalMarkup = L"/c=%x,font,font,font_face=%s,font_height=%d,font_bold=1/0MB";
 const wchar_t* const kFolderLinkMarkup = L"/p=%d//a,linkl=1,c=%x,font,font,font_face=%s,font_height=%d/%s";
-const wchar_t* const kNameMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%s";
+const wchar_t* const kNameMarkup = L"/c=%x,font,font_face=%s,font_height=%d,line_width=%d,single_line=2/%s";
 const wchar_t* const kPercentMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%d%%";
 const wchar_t* const kSpeedMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%dKB//s";
 const wchar_t* const kButtonMarkup = L"/a,p5=%d/";
@@ -34,6 +34,8 @@ const wchar_t* const kButtonMarkup = L"/a,p5=%d/";
 // The rows stand 32 pixels apart under the header; the first row's top is 47.
 const QRect kFirstRowAbove(0, 15, 500, 32);
 constexpr int kRowStep = 32;
+// A name is drawn from x 10 of its row and ends, cut with "…", before the progress bar at 220.
+constexpr int kNameWidth = 205;
 
 int Right(const QRect& rect) {
     return rect.x() + rect.width();
@@ -140,7 +142,8 @@ void DowningList::MakeRow(const DowningItem& item) {
     row.pauseButton = library.CreateText();
     row.continueButton = library.CreateText();
     row.stopButton = library.CreateText();
-    row.nameText->SetMarkup(kNameMarkup, style.color, m_face, style.height, MarkupText::Escape(row.name));
+    row.nameText->SetMarkup(kNameMarkup, style.color, m_face, style.height, kNameWidth,
+                            MarkupText::Escape(row.name));
     row.percentText->SetMarkup(kPercentMarkup, style.color, m_face, style.height, item.percent);
     row.speedText->SetMarkup(kSpeedMarkup, style.color, m_face, style.height, item.speed);
     row.pauseButton->SetMarkup(kButtonMarkup, MarkupValues::ImageId(m_pSkin->pauseButtonImage));

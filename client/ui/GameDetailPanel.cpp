@@ -25,6 +25,12 @@ using MarkupValues::ImageId;
 namespace {
 
 constexpr int kPanelHeight = 95;
+// The action button and the progress bar stand this far left of the area's right edge.
+constexpr int kButtonLeft = 115;
+// The names stand from x 10 of the area and end, cut with "…", 10 before its right edge; the
+// source name, on the row of the button, 5 before the button.
+constexpr int kNameMargin = 10;
+constexpr int kButtonGap = 5;
 
 // Interface texts.
 constexpr int kLanguageLabel = 20;  // "语言"
@@ -38,7 +44,8 @@ constexpr int kOpenLabel = 30;      // "打开游戏"
 
 const wchar_t* const kStopMarkup = L"/a,p5=%d,linkt='%s'/";
 const wchar_t* const kTabMarkup = L"/global,c=%x,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=42,btn_text='%s'/";
-const wchar_t* const kBoldMarkup = L"/c=%x,font,font_face=%s,font_height=%d,font_bold=1/%s";
+const wchar_t* const kNameMarkup =
+    L"/c=%x,font,font_face=%s,font_height=%d,font_bold=1,line_width=%d,single_line=2/%s";
 const wchar_t* const kPlainMarkup = L"/c=%x,font,font_face=%s,font_height=%d/%s";
 const wchar_t* const kActionMarkup =
     L"/global,c=%x,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=100,btn_text='%s'/";
@@ -131,11 +138,10 @@ void GameDetailPanel::ShowGame(GameInfo game) {
     HideProgress();
 
     const std::wstring face = LocalToWide(m_pSkin->fontFace);
-    const SkinTextStyle& text = m_pSkin->detailTextStyle;
     const SkinTextStyle& grey = m_pSkin->detailGreyStyle;
-    m_pTitleText->SetMarkup(kBoldMarkup, text.color, face, text.height, MarkupValues::CatalogueText(game.name));
-    m_pSourceNameText->SetMarkup(kBoldMarkup, grey.color, face, grey.height,
-                                 MarkupValues::CatalogueText(WithoutParentheses(game.srcname)));
+    m_title = MarkupValues::CatalogueText(game.name);
+    m_sourceName = MarkupValues::CatalogueText(WithoutParentheses(game.srcname));
+    SetNames();
     const std::wstring info = MarkupValues::Label(*m_pUiText, kLanguageLabel) + L"：" + LocalToWide(game.language) +
                               L" " + MarkupValues::Label(*m_pUiText, kSizeLabel) + L"：" + LocalToWide(game.sizetext) +
                               L" " + MarkupValues::Label(*m_pUiText, kViewsLabel) + L"：" + LocalToWide(game.views);
@@ -154,6 +160,16 @@ void GameDetailPanel::ShowGame(GameInfo game) {
     if (!m_pageButtons.empty()) ShowPicture(nullptr, 1);
     else ShowDefaultPicture();
     InvalidateStrip();
+}
+
+void GameDetailPanel::SetNames() {
+    const std::wstring face = LocalToWide(m_pSkin->fontFace);
+    const SkinTextStyle& text = m_pSkin->detailTextStyle;
+    const SkinTextStyle& grey = m_pSkin->detailGreyStyle;
+    const int width = m_area.width();
+    m_pTitleText->SetMarkup(kNameMarkup, text.color, face, text.height, width - 2 * kNameMargin, m_title);
+    m_pSourceNameText->SetMarkup(kNameMarkup, grey.color, face, grey.height,
+                                 width - kNameMargin - kButtonLeft - kButtonGap, m_sourceName);
 }
 
 void GameDetailPanel::ShowEmpty() {
@@ -210,8 +226,12 @@ void GameDetailPanel::ShowPicture(MarkupText*, int page) {
 }
 
 void GameDetailPanel::RefreshView() {
-    if (m_shownId.empty()) ShowEmpty();
-    else if (!m_pageButtons.empty()) ShowPicture(nullptr, m_currentPage);
+    if (m_shownId.empty()) {
+        ShowEmpty();
+        return;
+    }
+    SetNames();
+    if (!m_pageButtons.empty()) ShowPicture(nullptr, m_currentPage);
     else ShowDefaultPicture();
 }
 
@@ -279,7 +299,7 @@ bool GameDetailPanel::IsShown(int gameId) const {
 void GameDetailPanel::InvalidateButton() {
     const int right = m_area.x() + m_area.width();
     const int bottom = m_area.y() + m_area.height();
-    if (m_pMainWindow) m_pMainWindow->update(QRect(right - 115, bottom - 45, 110, 40));
+    if (m_pMainWindow) m_pMainWindow->update(QRect(right - kButtonLeft, bottom - 45, 110, 40));
 }
 
 void GameDetailPanel::InvalidateStrip() {
@@ -298,7 +318,7 @@ void GameDetailPanel::Paint(QPainter& painter, QWidget* mainWindow) {
     m_pTitleText->DrawAt(painter, left + 10, bottom - 74, mainWindow);
     m_pSourceNameText->DrawAt(painter, left + 10, bottom - 49, mainWindow);
     m_pInfoLineText->DrawAt(painter, left + 10, bottom - 24, mainWindow);
-    m_pActionButton->DrawAt(painter, right - 115, bottom - 44, mainWindow);
+    m_pActionButton->DrawAt(painter, right - kButtonLeft, bottom - 44, mainWindow);
     m_pPercentText->DrawAt(painter, right - 110, bottom - 30, mainWindow);
     m_pStopButton->DrawAt(painter, right - 35, bottom - 30, mainWindow);
     if (m_progressShown) PaintProgress(painter);
@@ -307,7 +327,7 @@ void GameDetailPanel::Paint(QPainter& painter, QWidget* mainWindow) {
 void GameDetailPanel::PaintProgress(QPainter& painter) const {
     const QImage& bar = m_pSkin->progressImage;
     if (bar.isNull()) return;
-    const int x = m_area.x() + m_area.width() - 115;
+    const int x = m_area.x() + m_area.width() - kButtonLeft;
     const int y = m_area.y() + m_area.height() - 44;
     painter.drawImage(QRect(x, y, 2, 12), bar, QRect(0, 0, 2, 14));
     painter.drawImage(QRect(x + 2, y, 96, 12), bar, QRect(5, 0, 1, 14));

@@ -67,6 +67,8 @@ public:
 private:
     void CreateTabs();
     void ShowEmpty();
+    // The title and the source name, cut to the width of the area.
+    void SetNames();
     void SetActionButton(const std::wstring& label, int parameter);
     void SetPageMarkup(ButtonItem& button, int page, int color);
     void HideProgress();
@@ -95,6 +97,8 @@ private:
     ButtonMap m_pageButtons;  // page number from 1 to the picture's relative path
     MarkupText* m_pIntroTab = nullptr;
     MarkupText* m_pTipsTab = nullptr;
+    std::wstring m_title;  // the shown game's names as markup text
+    std::wstring m_sourceName;
     std::wstring m_introText;
     std::wstring m_tipsText;
     int m_currentPage = 0;

@@ -278,7 +278,8 @@ void ListDlg::DoSelected(MarkupText*, int) {
             changed = true;
         }
         if (!changed) return;
-        ShowList(m_classId, m_subClassId, m_bLocal, m_sortType, false);
+        // A search result stays one, without the games just moved to the trash.
+        ShowList(m_classId, m_subClassId, m_bLocal, m_sortType, m_bSearch);
         PostMessage(m_parentWindow, WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
         return;
     }

@@ -1,5 +1,7 @@
 #include "client/ui/MsgBox.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -16,7 +18,16 @@
 namespace {
 
 constexpr int kWidth = 150;
+// The box's least height; a message of more lines makes it taller.
 constexpr int kHeight = 100;
+// The lit strip at the top, on whose middle the title and the close cross stand.
+constexpr int kStripHeight = 20;
+constexpr QPoint kTitlePosition(5, 5);
+constexpr QPoint kClosePosition(110, 2);
+constexpr QPoint kMessagePosition(10, 40);
+// The buttons stand this far above the box's bottom; the message ends this far above them.
+constexpr int kButtonsRise = 30;
+constexpr int kMessageGap = 1;
 constexpr int kOkLabel = 52;    // "确定"
 constexpr int kQuitLabel = 54;  // "退出"
 
@@ -47,9 +58,6 @@ MsgBox::~MsgBox() {
 }
 
 void MsgBox::OnInitDialog() {
-    BuildBackground();
-    setFixedSize(kWidth, kHeight);
-
     const SkinInfo& skin = *theApp.m_pSkin;
     const std::wstring face = SkinValues::FontFace(skin);
     MarkupLibrary& library = *GetSonicUI();
@@ -75,13 +83,24 @@ void MsgBox::OnInitDialog() {
     m_pSecondButton->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);
     m_pCloseLink->SetClickCallback(MarkupText::kClickEvent, 1, this, &MsgBox::OnBoxButton);
     if (!m_twoButtons) m_pSecondButton->SetVisible(0, 1);
+
+    // Every line of the message stands above the buttons: a longer message makes the box taller.
+    const int messageBottom = kMessagePosition.y() + m_pMessageText->PaintBounds().bottom() + 1;
+    const int height = std::max(kHeight, messageBottom + kMessageGap + kButtonsRise);
+    BuildBackground(height);
+    setFixedSize(kWidth, height);
 }
 
-void MsgBox::BuildBackground() {
-    m_background.Reset(QSize(kWidth, kHeight));
-    m_background.FillVerticalGradient(QRect(0, 0, kWidth, 20), 0xff003561, 0xff0099c5);
-    m_background.FillVerticalGradient(QRect(0, 20, kWidth, 80), 0xff0099c5, 0xff003561);
-    m_background.DrawFrame(QRect(0, 0, kWidth, kHeight), 0xff000000, 2.0);
+void MsgBox::BuildBackground(int height) {
+    m_background.Reset(QSize(kWidth, height));
+    m_background.FillVerticalGradient(QRect(0, 0, kWidth, kStripHeight), 0xff003561, 0xff0099c5);
+    m_background.FillVerticalGradient(QRect(0, kStripHeight, kWidth, height - kStripHeight), 0xff0099c5,
+                                      0xff003561);
+    m_background.DrawFrame(QRect(0, 0, kWidth, height), 0xff000000, 2.0);
+}
+
+int MsgBox::ButtonsTop() const {
+    return height() - kButtonsRise;
 }
 
 void MsgBox::OnBoxButton(MarkupText*, int parameter) {
@@ -104,15 +123,16 @@ void MsgBox::reject() { done(m_twoButtons ? IDCANCEL : IDOK); }
 void MsgBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     m_background.Blit(painter, event->rect());
+    const int buttons = ButtonsTop();
     if (m_twoButtons) {
-        m_pFirstButton->DrawAt(painter, 16, 70, this, 0);
-        m_pSecondButton->DrawAt(painter, 83, 70, this, 0);
+        m_pFirstButton->DrawAt(painter, 16, buttons, this, 0);
+        m_pSecondButton->DrawAt(painter, 83, buttons, this, 0);
     } else {
-        m_pFirstButton->DrawAt(painter, 50, 70, this, 0);
+        m_pFirstButton->DrawAt(painter, 50, buttons, this, 0);
     }
-    m_pTitleText->DrawAt(painter, 5, 5, this, 0);
-    m_pMessageText->DrawAt(painter, 10, 40, this, 0);
-    m_pCloseLink->DrawAt(painter, 110, 0, this, 0);
+    m_pTitleText->DrawAt(painter, kTitlePosition.x(), kTitlePosition.y(), this, 0);
+    m_pMessageText->DrawAt(painter, kMessagePosition.x(), kMessagePosition.y(), this, 0);
+    m_pCloseLink->DrawAt(painter, kClosePosition.x(), kClosePosition.y(), this, 0);
 }
 
 void MsgBox::keyPressEvent(QKeyEvent* event) {

@@ -9,11 +9,11 @@
 
 class MarkupText;
 
-// The client's own modal message box: a 150 x 100 borderless box with a bold title, a
-// wrapped message and one or two buttons. exec() returns IDOK for the first button
-// ("确定") or Enter and IDCANCEL for the second ("退出"), the close link, Esc or closing;
-// a box with one button answers IDOK to all of them. Title and message are plain text.
-// Needs the skin record of theApp.
+// The client's own modal message box: a borderless box 150 wide and at least 100 high with a
+// bold title, a wrapped message and one or two buttons under it; a message of more lines makes
+// the box taller. exec() returns IDOK for the first button ("确定") or Enter and IDCANCEL for
+// the second ("退出"), the close link, Esc or closing; a box with one button answers IDOK to
+// all of them. Title and message are plain text. Needs the skin record of theApp.
 class MsgBox : public QDialog {
 public:
     MsgBox(std::wstring title, std::wstring text, bool twoButtons, QWidget* parent = nullptr);
@@ -25,7 +25,10 @@ public:
     // Ends every open box as if cancelled, so a quit never waits for an answer.
     static void EndAll();
     const std::wstring& Text() const { return m_text; }
+    const MarkupText& TitleText() const { return *m_pTitleText; }
     const MarkupText& MessageText() const { return *m_pMessageText; }
+    // Where the buttons' faces start, from the top of the box.
+    int ButtonsTop() const;
 
     void accept() override;
     void reject() override;
@@ -39,7 +42,7 @@ protected:
 
 private:
     void OnInitDialog();
-    void BuildBackground();
+    void BuildBackground(int height);
 
     std::wstring m_title;
     std::wstring m_text;

@@ -125,4 +125,15 @@ std::optional<Rows> InkRows(const QImage& render, const QRect& area) {
     return Rows{bands.front().first, bands.back().last};
 }
 
+QRect ChangedArea(const QImage& one, const QImage& other, const QRect& area) {
+    const QImage a = one.convertToFormat(QImage::Format_RGB32);
+    const QImage b = other.convertToFormat(QImage::Format_RGB32);
+    const QRect inside = area & a.rect() & b.rect();
+    QRect changed;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y)) changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
 }  // namespace DrawnText

@@ -33,4 +33,8 @@ std::optional<Rows> InkRows(const QImage& render, const QRect& area);
 // The runs of rows holding ink, top to bottom, as a line of text stands in one.
 std::vector<Rows> InkBands(const QImage& render, const QRect& area);
 
+// Where two renders of one window differ, within the area: the smallest rectangle holding every
+// pixel that is not the same in both; empty when they are alike there.
+QRect ChangedArea(const QImage& one, const QImage& other, const QRect& area);
+
 }  // namespace DrawnText

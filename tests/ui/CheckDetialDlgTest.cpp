@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QTimer>
 
 #include "ClientSkinFixture.h"
 #include "DownloadManagerFixture.h"
+#include "DrawnText.h"
 #include "GuiTest.h"
 #include "RecordingSink.h"
 #include "client/core/DownloadMessages.h"
@@ -244,5 +247,78 @@ TEST_F(CheckDetialDlgTest, RendersEachPane) {
     ClientSkinFixture::Render(*manager, "download-manager-trash");
     SUCCEED();
 }
+
+// A name of 70 characters, as a catalogue name of 80 bytes gives, in every pane: it keeps to its
+// own column, cut with "…". The window as drawn with it differs from the window with a short
+// name only within that column, which ends where the row's next column starts (the progress bar
+// in the downloading pane, the info text in the other two).
+const wchar_t* const kLongName =
+    L"超级无敌宇宙星际大冒险之银河守护者传奇：暗影帝国的崛起 Galaxy Guardians Rise of the Empire";
+
+struct NameColumn {
+    const char* name;
+    int state;  // the game's, which puts it into the pane
+    int tab;
+    int columnEnd;
+    std::function<const MarkupText&(CheckDetialDlg&)> nameText;
+};
+
+void PrintTo(const NameColumn& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// The panes stand at x 117 of the window; rows draw their names from x 10 of the pane.
+constexpr int kPaneLeft = 117;
+const NameColumn kNameColumns[] = {
+    {"Downloading", GS_DOWNLOADING, 0, kPaneLeft + 220,
+     [](CheckDetialDlg& m) -> const MarkupText& { return *m.DowningPane().RowList().Rows().at(1).nameText; }},
+    {"Downloaded", GS_DOWNLOADED, 1, kPaneLeft + 370,
+     [](CheckDetialDlg& m) -> const MarkupText& { return *m.DownedPane().Pages().at(1).at(0).checkText; }},
+    {"Trash", GS_TRASH, 2, kPaneLeft + 370,
+     [](CheckDetialDlg& m) -> const MarkupText& { return *m.TrashPane().Pages().at(1).at(0).checkText; }},
+};
+
+class NameColumnTest : public ::testing::TestWithParam<NameColumn> {
+  protected:
+    // The download manager showing the pane, with game 1 of that name in it.
+    std::unique_ptr<CheckDetialDlg> Open(const std::wstring& name) {
+        fixture.SetGames({{1, name.c_str(), GetParam().state, "2M", L"HTML5"}});
+        auto manager = std::make_unique<CheckDetialDlg>(mainWindow.Handle());
+        if (GetParam().state == GS_DOWNLOADING) {
+            PostMessage(manager->Handle(), WM_GAME_PROGRESS, MakeParam(1, 0), Progress(42, 128));
+            EXPECT_TRUE(
+                GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 1; }));
+        }
+        manager->show();
+        GuiTest::Pump();
+        manager->repaint();  // the tabs answer where they were drawn
+        GuiTest::Click(*manager, kTab[GetParam().tab]);
+        GuiTest::Pump();
+        manager->repaint();
+        return manager;
+    }
+
+    DownloadManagerFixture fixture;
+    RecordingSink mainWindow;
+};
+
+TEST_P(NameColumnTest, ALongNameKeepsToItsColumnCutWithAnEllipsis) {
+    const QImage withShortName = Open(L"星际矿工")->grab().toImage();
+    const std::unique_ptr<CheckDetialDlg> manager = Open(kLongName);
+    const QImage withLongName = manager->grab().toImage();
+    const QRect changed = DrawnText::ChangedArea(withShortName, withLongName, withLongName.rect());
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_GE(changed.left(), kPaneLeft + 10);
+    EXPECT_LT(changed.right(), GetParam().columnEnd) << "the name reaches x " << changed.right();
+    const MarkupLayout& shown = GetParam().nameText(*manager).Layout();
+    ASSERT_FALSE(shown.Items().empty());
+    EXPECT_TRUE(shown.Items().back().text.endsWith(QChar(0x2026)));
+    ClientSkinFixture::Render(*manager, std::string("download-manager-long-name-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, NameColumnTest, ::testing::ValuesIn(kNameColumns),
+                         [](const ::testing::TestParamInfo<NameColumn>& row) {
+                             return std::string(row.param.name);
+                         });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "ClientSkinFixture.h"
+#include "DrawnText.h"
 #include "GameCatalogueFixture.h"
 #include "GuiTest.h"
 #include "RecordingSink.h"
@@ -212,6 +213,47 @@ TEST_F(GameDetailPanelTest, RendersAGameWithPicturesAndProgress) {
     panel.ShowGame(GameInfo());
     GuiTest::Pump();
     ClientSkinFixture::Render(host, "detail_panel_empty");
+}
+
+// The text a markup text shows as laid out, its parts joined.
+QString LaidOut(const MarkupText& text) {
+    QString shown;
+    for (const MarkupLayoutItem& item : text.Layout().Items()) shown += item.text;
+    return shown;
+}
+
+// Names of 70 characters keep to the panel, cut with "…": the title ends 10 before the panel's
+// right edge, the source name 5 before the button beside it. The panel as drawn with them
+// differs from the panel with short names only there; in a wider window more of them shows.
+TEST_F(GameDetailPanelTest, LongNamesEndWithinThePanelCutWithAnEllipsis) {
+    const std::wstring longName =
+        L"超级无敌宇宙星际大冒险之银河守护者传奇：暗影帝国的崛起 Galaxy Guardians Rise of the Empire";
+    const std::wstring longSource =
+        L"Super Galaxy Guardians and the Rise of the Shadow Empire, Deluxe Edition";
+    panel.ShowGame(catalogue.AddGame(20, L"星际矿工", L"Miner"));
+    host.repaint();
+    const QImage withShortNames = host.grab().toImage();
+    panel.ShowGame(catalogue.AddGame(21, longName, longSource));
+    host.repaint();
+    const QImage withLongNames = host.grab().toImage();
+
+    // At 970 x 630 the panel spans x 144 to 655; the title stands at y 516, the source name at
+    // y 541 beside the button at x 540.
+    const QRect titleChange = DrawnText::ChangedArea(withShortNames, withLongNames, QRect(0, 516, 970, 25));
+    const QRect sourceChange = DrawnText::ChangedArea(withShortNames, withLongNames, QRect(0, 541, 970, 25));
+    ASSERT_FALSE(titleChange.isEmpty() || sourceChange.isEmpty());
+    EXPECT_GE(titleChange.left(), 154);
+    EXPECT_LT(titleChange.right(), 655 - 10) << "the title reaches x " << titleChange.right();
+    EXPECT_GE(sourceChange.left(), 154);
+    EXPECT_LT(sourceChange.right(), 540 - 5) << "the source name reaches x " << sourceChange.right();
+    const QString title = LaidOut(panel.TitleText());
+    EXPECT_TRUE(title.endsWith(QChar(0x2026)));
+    EXPECT_TRUE(LaidOut(panel.SourceNameText()).endsWith(QChar(0x2026)));
+
+    panel.Resize(1270, 630);
+    panel.RefreshView();
+    EXPECT_GT(LaidOut(panel.TitleText()).size(), title.size());
+    EXPECT_LE(panel.TitleText().Bounds().right(), panel.Area().width() - 20);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(ListDlgTest, DownloadSelectedRequestsOnlyTheTicksOfThePageInView) {
     EXPECT_TRUE(pane.Pages().at(0).at(0).selected);
 }
 
-TEST_F(ListDlgTest, DeleteSelectedMovesLocalGamesToTheTrashAndDropsTheSearch) {
+TEST_F(ListDlgTest, DeleteSelectedMovesLocalGamesToTheTrashAndKeepsTheSearch) {
     AddGames(4, GS_DOWNLOADED);
     pane.SetSearchText(L"");
     pane.ShowList(2, 3, true, LIST_SORT_DAWNDATE, true);
@@ -144,6 +144,7 @@ TEST_F(ListDlgTest, DeleteSelectedMovesLocalGamesToTheTrashAndDropsTheSearch) {
     parent.Clear();
     pane.DoSelected(nullptr, 0);
     EXPECT_EQ(theApp.m_gameMap.at("3").state, GS_TRASH);
+    EXPECT_TRUE(pane.IsSearchResult());
     EXPECT_EQ(pane.GameCount(), 3);
     EXPECT_FALSE(pane.IsListed("3"));
     const auto changes = parent.MessagesOf(WM_LOCAL_GAME_ACTION);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -189,26 +190,74 @@ INSTANTIATE_TEST_SUITE_P(Roads, QuitWithABoxOpenTest,
                                                     }}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Where each message box's own window was made, and whether it was made at the place it opens.
+class BoxBirthPlaces : public QObject {
+  public:
+    BoxBirthPlaces() { qApp->installEventFilter(this); }
+    bool MadeWhereShown(const MsgBox& box) const {
+        const auto found = m_places.find(&box);
+        return found != m_places.end() && found->second == box.geometry();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WinIdChange)
+            if (auto* box = dynamic_cast<MsgBox*>(watched)) m_places[box] = box->geometry();
+        return false;
+    }
+
+  private:
+    std::map<const QObject*, QRect> m_places;
+};
+
+bool CentredOn(const QWidget& window, const QWidget& owner) {
+    return window.frameGeometry().center() == owner.frameGeometry().center();
+}
+
 // While the download manager or the settings dialog is open, the tray still opens its menu and
-// its "退出" only warns, each time it is chosen; the window beneath the dialog stays blocked.
-// The updater's quit request then ends the open warning, the dialog and the client.
+// its "退出" only warns; the window beneath the dialog stays blocked. One warning is open at a
+// time: chosen again meanwhile, "退出" brings the open one forward. Each warning opens centred on
+// the dialog, wherever the dialog was moved and while download reports arrive, and its window is
+// made there, not moved there. The updater's quit request then ends the warning, the dialog and
+// the client.
 class TrayExitGuardTest : public MainWindowExitTest, public ::testing::WithParamInterface<OpenDialogCase> {};
 
-TEST_P(TrayExitGuardTest, TheTrayWarnsWhileTheDialogIsOpenAndTheQuitRequestEndsEverything) {
+TEST_P(TrayExitGuardTest, TheTrayWarnsOnceAtATimeCentredOnTheDialogAndTheQuitRequestEndsEverything) {
     AddGames(3, GS_NONE);
     WriteCatalogue();
     const OpenDialogCase& row = GetParam();
     BoxWatcher boxes;
+    BoxBirthPlaces births;
     CTavrin_ClientDlg window;
     std::unique_ptr<TrayIconWindow> icon;
-    enum Stage { kStarting, kOpening, kWarning, kWarningAgain, kWarnedAgain, kQuitting } stage = kStarting;
+    enum Stage { kStarting, kOpening, kWarning, kBringingForward, kWarnedOnce, kWarnedAgain, kQuitting };
+    Stage stage = kStarting;
     std::vector<bool> menuOpened;
+    bool dialogCentred = false;
     bool ownerBlocked = false;
+    std::vector<bool> warningsCentred;
+    std::vector<bool> warningsMadeInPlace;
+    bool choseAgain = false;
+    bool broughtForward = false;
     bool runsOnAfterTheWarning = false;
     // What runs modally (the dialog, the menu's warning) starts from a call of its own, so this
     // step keeps looking while it runs.
     const auto later = [&window](std::function<void()> action) { QTimer::singleShot(0, &window, action); };
-    const auto chooseExit = [&] { menuOpened.push_back(icon->Choose(QStringLiteral("退出"))); };
+    // A running download's reports reach the main window every second and the download manager
+    // through it.
+    const auto reportProgress = [&window] {
+        PostMessage(window.Handle(), WM_GAME_PROGRESS, MakeParam(1, 0), MakeParam(40, 12));
+        PostMessage(window.Handle(), WM_GAME_PROGRESS, MakeParam(0, 1), MakeParam(40, 12));
+    };
+    const auto chooseExit = [&] {
+        reportProgress();
+        menuOpened.push_back(icon->Choose(QStringLiteral("退出")));
+    };
+    const auto lookAtWarning = [&](const QDialog& dialog) {
+        const auto* box = dynamic_cast<const MsgBox*>(QApplication::activeModalWidget());
+        warningsCentred.push_back(box && CentredOn(*box, dialog));
+        warningsMadeInPlace.push_back(box && births.MadeWhereShown(*box));
+    };
     EXPECT_EQ(Run(window,
                   [&] {
                       boxes.Look();
@@ -220,26 +269,46 @@ TEST_P(TrayExitGuardTest, TheTrayWarnsWhileTheDialogIsOpenAndTheQuitRequestEndsE
                           later([&] { row.open(window); });
                       } else if (stage == kOpening && dialogOnTop) {
                           stage = kWarning;
+                          dialogCentred = CentredOn(*dialog, window);
                           // The settings button of the window beneath does not answer.
                           const GameSetDlg* settings = window.m_pGameSetDlg;
                           GuiTest::ClickThroughWindowSystem(window, {920, 30});
                           ownerBlocked = window.m_pGameSetDlg == settings;
+                          dialog->move(dialog->pos() + QPoint(70, -45));
+                          reportProgress();
                           later(chooseExit);
                       } else if (stage == kWarning && boxes.IsOpen()) {
-                          stage = kWarningAgain;
+                          stage = kBringingForward;
+                          lookAtWarning(*dialog);
+                          // Another window takes the focus; "退出" again gives it back to the warning.
+                          icon->activateWindow();
+                          later([&] {
+                              GuiTest::PumpUntil([&] { return QApplication::activeWindow() == icon.get(); });
+                              chooseExit();
+                              choseAgain = true;
+                          });
+                      } else if (stage == kBringingForward && choseAgain &&
+                                 QApplication::activeWindow() == QApplication::activeModalWidget()) {
+                          stage = kWarnedOnce;
+                          broughtForward = boxes.IsOpen() && boxes.Titles().size() == 1;
                           boxes.Answer(IDOK);
-                      } else if (stage == kWarningAgain && dialogOnTop) {
+                      } else if (stage == kWarnedOnce && dialogOnTop) {
                           stage = kWarnedAgain;
                           runsOnAfterTheWarning = window.IsRunning() && window.isVisible();
                           later(chooseExit);
                       } else if (stage == kWarnedAgain && boxes.IsOpen() && boxes.Titles().size() == 2) {
                           stage = kQuitting;
+                          lookAtWarning(*dialog);
                           PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
                       }
                   }),
               IDOK);
-    EXPECT_EQ(menuOpened, std::vector<bool>({true, true}));
+    EXPECT_EQ(menuOpened, std::vector<bool>({true, true, true}));
+    EXPECT_TRUE(dialogCentred);
     EXPECT_TRUE(ownerBlocked);
+    EXPECT_TRUE(broughtForward);
+    EXPECT_EQ(warningsCentred, std::vector<bool>({true, true}));
+    EXPECT_EQ(warningsMadeInPlace, std::vector<bool>({true, true}));
     EXPECT_TRUE(runsOnAfterTheWarning);
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>({L"Warning", L"Warning"}));
     EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>({row.warning, row.warning}));

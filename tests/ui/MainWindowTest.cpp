@@ -252,8 +252,9 @@ TEST_P(MainWindowDialogTest, ExitWaitsForTheDialogAndTheQuitRequestClosesIt) {
 INSTANTIATE_TEST_SUITE_P(Dialogs, MainWindowDialogTest, ::testing::ValuesIn(kOpenDialogCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// After a search, every road that refreshes the tab counts keeps the shown tab's search mark
-// and the number found while the list still shows the search result, and drops both with it.
+// After a search, every rebuild of the list (a download finishing, games trashed, restored or
+// deleted, a list asked for) runs the same search again on the new states: the shown tab keeps
+// its search mark with the new number found. Only the user's own choice of a list leaves it.
 // Games 1 to 3 of the day's sub-class are online, game 4 is in the trash and game 5 is local.
 struct SearchRoad {
     const char* name;
@@ -262,6 +263,7 @@ struct SearchRoad {
     UINT message;
     WPARAM wParam;
     bool stillSearch;
+    int found;
     const wchar_t* onlineTab;
     const wchar_t* localTab;
 };
@@ -270,7 +272,7 @@ void PrintTo(const SearchRoad& row, std::ostream* out) { *out << row.name; }
 
 class SearchTabTest : public MainWindowTest, public ::testing::WithParamInterface<SearchRoad> {};
 
-TEST_P(SearchTabTest, TheShownTabKeepsItsSearchMarkWhileTheSearchResultIsShown) {
+TEST_P(SearchTabTest, ARebuildRunsTheSearchAgainAndOnlyTheUsersChoiceLeavesIt) {
     const SearchRoad& row = GetParam();
     theApp.m_gameMap["4"].state = GS_TRASH;
     theApp.m_gameMap["5"].state = GS_DOWNLOADED;
@@ -290,9 +292,7 @@ TEST_P(SearchTabTest, TheShownTabKeepsItsSearchMarkWhileTheSearchResultIsShown) 
     PostMessage(window.Handle(), row.message, row.wParam, 0);
     GuiTest::Pump();
     EXPECT_EQ(window.List()->IsSearchResult(), row.stillSearch);
-    if (row.stillSearch) {
-        EXPECT_EQ(window.List()->GameCount(), 1);
-    }
+    EXPECT_EQ(window.List()->GameCount(), row.found);
     EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kOnlineTab)), row.onlineTab);
     EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), row.localTab);
 }
@@ -301,18 +301,52 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, SearchTabTest,
     ::testing::Values(
         SearchRoad{"AnotherGamesDownloadFinishes", LK_ONLINE, L"game2", WM_DOWNLOAD_RESULT, MakeParam(3, OP_REMOVE),
-                   true, L"在线游戏搜索(1)", L"本地游戏(2)"},
+                   true, 1, L"在线游戏搜索(1)", L"本地游戏(2)"},
         SearchRoad{"TheFoundGamesDownloadFinishes", LK_ONLINE, L"game2", WM_DOWNLOAD_RESULT, MakeParam(2, OP_REMOVE),
-                   false, L"在线游戏(2)", L"本地游戏(2)"},
+                   true, 0, L"在线游戏搜索(0)", L"本地游戏(2)"},
         SearchRoad{"APaneTrashedOrRestoredGames", LK_ONLINE, L"game2", WM_LOCAL_GAME_ACTION,
-                   MakeParam(0, LA_LISTS_CHANGED), false, L"在线游戏(3)", L"本地游戏(1)"},
-        SearchRoad{"NoSuchListIsAskedFor", LK_ONLINE, L"game2", WM_SHOW_LIST, MakeParam(7, 0), true,
+                   MakeParam(0, LA_LISTS_CHANGED), true, 1, L"在线游戏搜索(1)", L"本地游戏(1)"},
+        SearchRoad{"NoSuchListIsAskedFor", LK_ONLINE, L"game2", WM_SHOW_LIST, MakeParam(7, 0), true, 1,
                    L"在线游戏搜索(1)", L"本地游戏(1)"},
         SearchRoad{"ATrashedGameIsDeletedForGood", LK_LOCAL, L"game5", WM_LOCAL_GAME_ACTION,
-                   MakeParam(4, LA_DELETED), true, L"在线游戏(3)", L"本地游戏搜索(1)"},
+                   MakeParam(4, LA_DELETED), true, 1, L"在线游戏(3)", L"本地游戏搜索(1)"},
         SearchRoad{"ADownloadFinishesBesideALocalSearch", LK_LOCAL, L"game5", WM_DOWNLOAD_RESULT,
-                   MakeParam(1, OP_REMOVE), false, L"在线游戏(2)", L"本地游戏(2)"}),
+                   MakeParam(1, OP_REMOVE), true, 1, L"在线游戏(2)", L"本地游戏搜索(1)"},
+        SearchRoad{"ADownloadFinishesIntoALocalSearch", LK_LOCAL, L"game", WM_DOWNLOAD_RESULT,
+                   MakeParam(1, OP_REMOVE), true, 2, L"在线游戏(2)", L"本地游戏搜索(2)"},
+        SearchRoad{"TheUserChoosesTheOtherTab", LK_ONLINE, L"game2", WM_SHOW_LIST, MakeParam(LK_LOCAL, 0),
+                   false, 1, L"在线游戏(3)", L"本地游戏(1)"},
+        SearchRoad{"TheUserChoosesASubClass", LK_LOCAL, L"game5", WM_SELECT_SUBCLASS, MakeParam(99, 1),
+                   false, 3, L"在线游戏(3)", L"本地游戏(1)"}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The local tab searched for a text two of three local games hold; then the third goes to the
+// trash in the download manager: the tab still reads the search's number, and the list holds
+// only the games found.
+TEST_F(MainWindowTest, ALocalSearchStaysASearchWhenAnotherGameGoesToTheTrash) {
+    const wchar_t* const names[] = {L"星际矿工", L"星际农场", L"深海探险"};
+    for (int id = 1; id <= 3; ++id) {
+        GameInfo& game = theApp.m_gameMap[std::to_string(id)];
+        game.name = WideToLocal(names[id - 1]);
+        game.state = GS_DOWNLOADED;
+    }
+    CTavrin_ClientDlg window;
+    Open(window);
+    PostMessage(window.Handle(), WM_SHOW_LIST, MakeParam(LK_LOCAL, 0), 0);
+    GuiTest::Pump();
+    window.SearchEdit()->setText(QStringLiteral("星际"));
+    GuiTest::Key(*window.SearchEdit(), Qt::Key_Return);
+    ASSERT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏搜索(2)");
+
+    theApp.m_gameMap["3"].state = GS_TRASH;
+    PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
+    GuiTest::Pump();
+    EXPECT_EQ(ButtonText(window.Bar()->Tab(TopBar::kLocalTab)), L"本地游戏搜索(2)");
+    EXPECT_TRUE(window.List()->IsListed("1"));
+    EXPECT_TRUE(window.List()->IsListed("2"));
+    EXPECT_FALSE(window.List()->IsListed("3"));
+    EXPECT_EQ(window.SearchEdit()->text(), QStringLiteral("星际"));
+}
 
 // The autostart entry cannot be written, and the updater's quit request comes while the
 // settings dialog tells so: the dialog ends, and nothing of it is stored afterwards.

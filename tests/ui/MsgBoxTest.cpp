@@ -4,12 +4,14 @@
 #include <cwctype>
 #include <functional>
 
+#include <QFontMetrics>
 #include <QTimer>
 
 #include "ClientSkinFixture.h"
 #include "DrawnText.h"
 #include "GuiTest.h"
 #include "client/ui/MsgBox.h"
+#include "markup/MarkupFonts.h"
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
 
@@ -63,14 +65,42 @@ protected:
     static void SetUpTestSuite() { ClientSkinFixture::EnsureSkin(); }
 };
 
-TEST_F(MsgBoxTest, OneButtonBoxHasNoSecondButtonAndKeepsItsSize) {
-    MsgBox box(L"Warning", L"同时下载的游戏已达到最大个数，请稍后再试。这一行很长很长很长。", false);
+TEST_F(MsgBoxTest, OneButtonBoxHasNoSecondButton) {
+    MsgBox box(L"Warning", L"请关闭设置窗体！", false);
     box.show();
     GuiTest::Pump();
     EXPECT_EQ(box.size(), QSize(150, 100));
     GuiTest::Click(box, {108, 81});  // where a second button would be
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.result(), 0);
+}
+
+// The title and the close button's cross stand on one middle: that of the lit strip at the top.
+// A title's letters are judged down to the row of the line they stand on, without what hangs
+// further below it.
+TEST_F(MsgBoxTest, TitleAndCloseCrossShareTheMiddleOfTheTopStrip) {
+    for (const wchar_t* title : {L"Warning", L"Orbelle", L"联系我们"}) {
+        MsgBox box(title, L"内容", false);
+        box.show();
+        GuiTest::Pump();
+        const QImage shown = box.grab().toImage();
+        const MarkupText& titleText = box.TitleText();
+        const MarkupLayoutItem& first = titleText.Layout().Items().front();
+        const int baseline = titleText.CurrentPlacement().origin.y() + first.rect.top() +
+                             QFontMetrics(MarkupFonts::FontFor(first.style)).ascent();
+        // The strip: the top band and the row where the body's gradient starts from its light end.
+        constexpr int kStripRows = 21;
+        const auto letters = DrawnText::InkRows(shown, QRect(3, 2, 100, baseline - 1));
+        const auto cross = DrawnText::InkRows(shown, QRect(112, 2, 30, kStripRows - 2));
+        ASSERT_TRUE(letters && cross);
+        const double middle = (kStripRows - 1) / 2.0;
+        const std::string name = QString::fromWCharArray(title).toStdString();
+        EXPECT_LE(std::abs(letters->Centre() - middle), 1.0)
+            << name << ": title rows " << letters->first << "-" << letters->last;
+        EXPECT_LE(std::abs(cross->Centre() - middle), 1.0)
+            << name << ": cross rows " << cross->first << "-" << cross->last;
+        EXPECT_LE(std::abs(letters->Centre() - cross->Centre()), 1.0) << name;
+    }
 }
 
 TEST_F(MsgBoxTest, TheBodyDragsTheBoxAndTheButtonsDoNot) {
@@ -106,8 +136,10 @@ TEST_F(MsgBoxTest, RendersLegiblyInBothForms) {
     EXPECT_EQ(slash.windowTitle(), QStringLiteral("A/B"));
 }
 
-// Every text the client shows in a box, laid out in it: one line, or two broken between words,
-// never a point or closing mark alone at a line's start, never over the buttons or the frame.
+// Every text the client shows in a box, with the longest file names it tells, laid out in it:
+// one line, or more broken between words, never a point or closing mark alone at a line's
+// start, never over the button or the frame. A message of more than two lines makes the box
+// taller, its button below the last line.
 struct MessageCase {
     const wchar_t* text;
     int lines;
@@ -130,9 +162,14 @@ const MessageCase kMessages[] = {
     {L"解压失败！", 1},
     {L"配置文件不存在！", 1},
     {L"可执行文件不存在！", 1},
+    {L"无法保存游戏状态，请检查磁盘空间和权限！", 2},
+    {L"游戏列表损坏，另存为 gamelist.xml.bad", 2},
+    {L"游戏列表损坏，另存为 gamelist.xml.bad-2", 3},
+    {L"游戏列表损坏，另存为 gamelist.xml.bad-99", 3},
+    {L"游戏列表损坏，且无法另存，请检查程序目录的权限！", 3},
 };
 
-TEST_F(MsgBoxTest, EveryMessageReadsAsOneLineOrBreaksBetweenWords) {
+TEST_F(MsgBoxTest, EveryMessageStandsAboveTheButtonAndBreaksBetweenWords) {
     const std::wstring_view noLineStart = L"！？。，、；：）,.!?;:)";
     for (const MessageCase& message : kMessages) {
         const std::wstring text = message.text;
@@ -154,15 +191,24 @@ TEST_F(MsgBoxTest, EveryMessageReadsAsOneLineOrBreaksBetweenWords) {
             auto latin = [](wchar_t c) { return c < 0x80 && std::iswalnum(c); };
             EXPECT_FALSE(latin(before) && latin(after)) << name << ": a word split";
         }
-        // Message at (10, 40); the buttons start at y 70, the frame's inner edge at x 148.
+        EXPECT_EQ(box.width(), 150) << name;
+        EXPECT_EQ(box.height() > 100, message.lines > 2) << name << ": height " << box.height();
+        // Message at (10, 40), within the frame's inner edge at x 148 and above the button.
+        const int buttonsTop = box.ButtonsTop();
+        EXPECT_EQ(buttonsTop, box.height() - 30) << name;
         const QRect painted = box.MessageText().PaintBounds().translated(10, 40);
-        EXPECT_LT(painted.bottom(), 70) << name;
+        EXPECT_LT(painted.bottom(), buttonsTop) << name;
         EXPECT_LT(painted.right(), 148) << name;
-        // As drawn: the message's ink stands in as many bands of rows as it has lines.
+        // As drawn: the message's ink stands in as many bands of rows as it has lines, all of them
+        // above the button.
         const QImage shown = box.grab().toImage();
-        EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, 31)).size()), message.lines)
+        EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, buttonsTop - 38)).size()),
+                  message.lines)
             << name;
         ClientSkinFixture::Render(box, "msgbox_message_" + std::to_string(&message - kMessages));
+        // The button stands where the box says: a click on it answers the box.
+        GuiTest::Click(box, {75, buttonsTop + 11});
+        EXPECT_EQ(box.result(), IDOK) << name;
     }
 }
 
