@@ -51,7 +51,7 @@ namespace {
 
 const wchar_t* const kTitle = L"Orbelle";
 const wchar_t* const kStatesUnsaved = L"无法保存游戏状态，请检查磁盘空间和权限！";
-const wchar_t* const kCatalogueUnkept = L"游戏列表 gamelist.xml 损坏，且无法另存，请检查程序目录的权限！";
+const wchar_t* const kCatalogueUnkept = L"游戏列表损坏，且无法另存，请检查程序目录的权限！";
 // Shown by the top bar's contact link.
 const wchar_t* const kContactAddress = L"support@orbelle.example";
 // The skin draws the search button as a strip of faces, so it is given with its faces.
@@ -234,7 +234,8 @@ int CTavrin_ClientDlg::TellExitSaveFailed() {
     // A quit request waits for nobody.
     if (m_bQuitRequested) return IDCANCEL;
     MsgBox box(kTitle, kStatesUnsaved, false);
-    return box.exec();
+    // The window has ended: the box stands alone, centred on the screen.
+    return OwnerModal::Exec(box, nullptr);
 }
 
 void CTavrin_ClientDlg::TellUnreadableCatalogue() {

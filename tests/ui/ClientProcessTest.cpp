@@ -230,7 +230,7 @@ TEST_F(ClientProcessTest, AnUnreadableCatalogueThatCannotBeSetAsideIsToldAtStart
     m_folder.Write("gamelist.xml", broken);
     m_programFolderReadOnly = true;
     Start();
-    const std::string told = "msgbox Orbelle: 游戏列表 gamelist.xml 损坏，且无法另存，请检查程序目录的权限！\n";
+    const std::string told = "msgbox Orbelle: 游戏列表损坏，且无法另存，请检查程序目录的权限！\n";
     ASSERT_TRUE(WaitFor([&] { return Output().find(told) != std::string::npos; })) << Output();
     kill(m_pid, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0);
