@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 #include <thread>
 
 #include <QCloseEvent>
@@ -102,6 +104,14 @@ std::string DownloadDate() {
     return std::to_string(local.tm_year + 1900) + "-" + std::to_string(local.tm_mon + 1) + "-" +
            std::to_string(local.tm_mday) + " " + std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) +
            ":" + std::to_string(local.tm_sec);
+}
+
+// Whether a game's folder or its archive is still on disk.
+bool StillHasFiles(int gameId) {
+    std::error_code error;
+    return std::filesystem::exists(Files::FromWide(theApp.m_strProgramFolder + L"game/" + std::to_wstring(gameId)),
+                                   error) ||
+           std::filesystem::exists(Files::FromGbk(GameArchivePath(theApp.m_strProgramFolder, gameId)), error);
 }
 
 // Where a download's end leaves its game: downloaded now, or not downloaded at all.
@@ -589,7 +599,7 @@ void CTavrin_ClientDlg::OnExit() {
     m_bTrayAnimating = false;
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
-    EndWithDownloadsStopped();
+    EndWithWorkSettled();
 }
 
 void CTavrin_ClientDlg::ShowExitWarning(const wchar_t* text) {
@@ -617,10 +627,10 @@ void CTavrin_ClientDlg::OnClientQuit() {
     MsgBox::EndAll();
     if (m_pDownloadManager) m_pDownloadManager->QDialog::done(IDOK);
     if (m_pGameSetDlg) m_pGameSetDlg->QDialog::done(IDOK);
-    EndWithDownloadsStopped();
+    EndWithWorkSettled();
 }
 
-void CTavrin_ClientDlg::EndWithDownloadsStopped() {
+void CTavrin_ClientDlg::EndWithWorkSettled() {
     hide();
     if (m_pTray) m_pTray->hide();
     // The workers' last words and the removals asked for are read before the states are saved:
@@ -635,6 +645,14 @@ void CTavrin_ClientDlg::EndWithDownloadsStopped() {
             MarkDownloadEnded(*game, failed);
     }
     m_endingDownloads.clear();
+    // The unzip thread ends the runs and deletions asked of it. A game it could not end or remove
+    // still has its files, and goes back to the trash, as its answer would have said.
+    if (m_pUnzipThread) m_pUnzipThread->Stop();
+    for (const int gameId : m_pendingDeletions) {
+        GameInfo* game = FindGame(gameId);
+        if (game && game->state == GS_NONE && StillHasFiles(gameId)) game->state = GS_TRASH;
+    }
+    m_pendingDeletions.clear();
     EndDialog(IDOK);
 }
 
@@ -810,6 +828,7 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
         m_pUnzipThread->PostThreadMessage(WM_RUN_GAME, MakeParam(gameId, 0), 0);
         break;
     case LA_DELETE:
+        m_pendingDeletions.insert(gameId);
         m_pUnzipThread->PostThreadMessage(WM_DELETE_GAME, MakeParam(gameId, 0), 0);
         break;
     case LA_RUN_RESULT:
@@ -831,6 +850,7 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
 void CTavrin_ClientDlg::OnGameDeleted(int gameId, bool failed) {
     // Only the trash asks for a deletion, and it takes the game out before it asks. A game the
     // unzip thread could not end or remove still has its files, so it goes back to the trash.
+    m_pendingDeletions.erase(gameId);
     GameInfo* game = FindGame(gameId);
     if (failed && game && game->state == GS_NONE) {
         game->state = GS_TRASH;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -108,8 +109,9 @@ private:
     void HideToTray();
     void ShowFromTray();
     void OnClientQuit();
-    // Stops the downloads, keeps how each one that ended meanwhile ended, and ends the window.
-    void EndWithDownloadsStopped();
+    // Stops the downloads and the unzip thread, keeps how each download and deletion that ended
+    // meanwhile ended, and ends the window.
+    void EndWithWorkSettled();
     void OnDownloadCount(WPARAM wParam);
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
@@ -175,6 +177,8 @@ private:
     // Downloads whose end was reported and whose removal the control thread has not yet
     // confirmed: failed or not.
     std::map<int, bool> m_endingDownloads;
+    // Games whose deletion was asked of the unzip thread and not yet answered.
+    std::set<int> m_pendingDeletions;
     QTimer m_downloadTick;
     QTimer m_resumeTimer;
     QTimer m_trayTimer;

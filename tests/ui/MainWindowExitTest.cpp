@@ -543,40 +543,46 @@ TEST_F(MainWindowExitTest, AnExitOfTheProcessWritesTheLastChangesFirst) {
 }
 
 // "彻底删除" in the trash takes the game out and asks for its files to be deleted. When its
-// folder cannot go to the desktop trash, the files stay, and so does the game in the trash.
+// folder cannot go to the desktop trash, the files stay, and so does the game in the trash: also
+// when the client is asked to quit before the answer has come.
 TEST_F(MainWindowExitTest, AFailedDeletionPutsTheGameBackInTheTrash) {
-    AddGames(3, GS_NONE);
-    theApp.m_gameMap["3"].state = GS_TRASH;
-    WriteCatalogue();
-    m_folder.Write("download/3.zip", "PK");
-    m_folder.Write("game/3/index.dat", "[config]\nfile=play.html\n");
-    // No trash can be made below a file.
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    const std::optional<std::string> oldDataHome =
-        dataHome ? std::optional<std::string>(dataHome) : std::nullopt;
-    setenv("XDG_DATA_HOME", (m_folder.Write("not-a-folder", "") / "data").c_str(), 1);
-    BoxWatcher boxes(IDOK);
-    CTavrin_ClientDlg window;
-    QTimer::singleShot(0, [&] {
-        theApp.m_gameMap["3"].state = GS_NONE;
-        PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(3, LA_DELETE), 0);
-        PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
-    });
-    EXPECT_EQ(Run(window,
-                  [&] {
-                      boxes.Look();
-                      if (!boxes.Titles().empty() && !QApplication::activeModalWidget())
-                          window.EndDialog(IDOK);
-                  }),
-              IDOK);
-    if (oldDataHome)
-        setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
-    EXPECT_EQ(theApp.m_gameMap.at("3").state, GS_TRASH);
-    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game/3/index.dat"));
-    EXPECT_EQ(SavedGames().at("3").state, GS_TRASH);
+    for (const bool quitAtOnce : {false, true}) {
+        SCOPED_TRACE(quitAtOnce ? "quit right after asking" : "answered while running");
+        theApp.m_gameMap.clear();
+        AddGames(3, GS_NONE);
+        theApp.m_gameMap["3"].state = GS_TRASH;
+        WriteCatalogue();
+        m_folder.Write("download/3.zip", "PK");
+        m_folder.Write("game/3/index.dat", "[config]\nfile=play.html\n");
+        // No trash can be made below a file.
+        const char* dataHome = std::getenv("XDG_DATA_HOME");
+        const std::optional<std::string> oldDataHome =
+            dataHome ? std::optional<std::string>(dataHome) : std::nullopt;
+        setenv("XDG_DATA_HOME", (m_folder.Write("not-a-folder", "") / "data").c_str(), 1);
+        BoxWatcher boxes(IDOK);
+        CTavrin_ClientDlg window;
+        QTimer::singleShot(0, [&] {
+            theApp.m_gameMap["3"].state = GS_NONE;
+            PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(3, LA_DELETE), 0);
+            PostMessage(window.Handle(), WM_LOCAL_GAME_ACTION, MakeParam(0, LA_LISTS_CHANGED), 0);
+            if (quitAtOnce) PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+        });
+        EXPECT_EQ(Run(window,
+                      [&] {
+                          boxes.Look();
+                          if (!boxes.Titles().empty() && !QApplication::activeModalWidget())
+                              window.EndDialog(IDOK);
+                      }),
+                  IDOK);
+        if (oldDataHome)
+            setenv("XDG_DATA_HOME", oldDataHome->c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(boxes.Titles(), quitAtOnce ? std::vector<std::wstring>{} : std::vector<std::wstring>{L"Orbelle"});
+        EXPECT_EQ(theApp.m_gameMap.at("3").state, GS_TRASH);
+        EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game/3/index.dat"));
+        EXPECT_EQ(SavedGames().at("3").state, GS_TRASH);
+    }
 }
 
 }  // namespace
