@@ -1,6 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "MessageMap.h"
@@ -22,6 +25,11 @@ public:
     // Handles what was posted before the quit, then ends the thread and joins it.
     // Called by the owner, never from the thread itself.
     void Stop();
+    // Asks the thread to end once it has handled what was posted before; returns at once.
+    void PostQuit();
+    // Waits until the thread has ended, or until the time given; true when it has ended (or
+    // never started).
+    bool WaitForEnd(std::chrono::steady_clock::time_point until);
 
     bool PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam);
     WindowHandle Handle() const { return m_registration.Handle(); }
@@ -39,5 +47,9 @@ private:
     MessageMap m_map;
     MessageQueue m_queue;
     HandleRegistration m_registration{m_queue};
+    std::atomic<bool> m_quitPosted{false};
+    std::mutex m_endLock;
+    std::condition_variable m_endChanged;
+    bool m_ended = false;
     std::thread m_thread;
 };

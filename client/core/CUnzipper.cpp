@@ -251,7 +251,7 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     if (!walk.room) return false;
     // The whole archive is written beside the target before any of it goes in: nothing of an
     // archive that fails part way is left to be started, and nothing the target held is lost.
-    StagingFolder staging(target);
+    StagingFolder staging(target, m_stop);
     if (!staging.Prepare()) return false;
     const std::wstring into = TextCodec::Utf8ToWide(staging.NewFiles().string());
     m_walk = &walk;

@@ -41,15 +41,16 @@ class CUnzipper {
     // The entries are written beside the folder and go into it only once all are written, taking
     // the places of its files of the same names (see StagingFolder). Whatever stops it, the
     // folder stays exactly as it was, or missing when it was: nothing of an archive that failed
-    // part way is left to be started, and nothing the folder held is lost.
+    // part way is left to be started, and nothing the folder held is lost. A folder that an
+    // earlier extraction left unfinished stays marked so until one succeeds.
     bool ExtractAll(const std::wstring& folder);
     // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
     // refused by its name or as a link, no entry is both a file and a folder of another, no two
     // entries share stored bytes, and every entry inflates to its size with the CRC it names.
     // Nothing is written.
     bool TestArchive();
-    // While the flag is set, extraction and testing stop between blocks and fail (a download
-    // being stopped does not wait for the rest of a large archive).
+    // While the flag is set, extraction and testing stop between blocks and fail, and what the
+    // extraction wrote is left beside the folder for a later one to clear (a quit waits for none of it).
     void SetStopFlag(const std::atomic<bool>* stop) { m_stop = stop; }
     // The bytes extraction may write; unset, the free space of the folder's file system.
     void SetFreeSpace(std::uint64_t bytes) { m_freeSpace = bytes; }

@@ -95,14 +95,16 @@ int DownControlThread::AddDownload(int gameId, const std::string& archivePath, c
     return kAdded;
 }
 
-std::map<int, DownloadStatus> DownControlThread::StopAll() {
+std::map<int, DownloadStatus> DownControlThread::StopAll(std::chrono::steady_clock::time_point finishUntil) {
     std::lock_guard lock(m_taskLock);
-    // Every worker is asked first, so that they wind down together rather than one after another.
+    // Every step is taken for all workers before the next, so that they wind down together
+    // rather than one after another: the unpackings share one grace and are cut in one go.
     for (auto& [id, task] : m_taskMap) task->RequestStop();
-    const auto finishUntil = std::chrono::steady_clock::now() + kUnpackingGrace;
+    for (auto& [id, task] : m_taskMap) task->WaitForWorker(finishUntil);
+    for (auto& [id, task] : m_taskMap) task->Cut();
     std::map<int, DownloadStatus> lastWords;
     for (auto& [id, task] : m_taskMap) {
-        task->Stop(finishUntil);
+        task->Stop();
         if (const std::optional<DownloadStatus> status = task->FinalStatus()) lastWords.emplace(id, *status);
     }
     m_taskMap.clear();
@@ -169,7 +171,8 @@ void DownControlThread::OnReportProgressTo(WPARAM wParam, LPARAM) {
     const WindowHandle window = WindowHandle::FromParam(wParam);
     for (const auto& [id, task] : m_taskMap) {
         const std::int64_t total = task->Total(), done = task->Done();
-        if (0 < done && done < total) {
+        // A whole archive shows as whole, also while its task waits paused to be unpacked.
+        if (0 < done && done <= total) {
             const std::int64_t speed = task->IsPaused() ? 0 : task->TakeSpeed();
             PostMessage(window, WM_GAME_PROGRESS, MakeParam(id, 0),
                         ProgressParam(Percent(done, total), speed));

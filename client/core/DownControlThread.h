@@ -35,10 +35,11 @@ class DownControlThread : public MessageThread {
     // How long a quit waits for unpackings under way before it cuts them short.
     static constexpr std::chrono::seconds kUnpackingGrace{3};
 
-    // Stops every worker, waits for them, and drops every task. Archives stay on disk; an
-    // unpacking under way is given kUnpackingGrace to finish. Returns the last word of every
-    // worker that ended by itself (DL_COMPLETE or a failure), whether or not it was read.
-    std::map<int, DownloadStatus> StopAll();
+    // Stops every worker, waits for them, and drops every task. Archives stay on disk; the
+    // unpackings under way may finish until the time given, and then all are cut at once.
+    // Returns the last word of every worker that ended by itself (DL_COMPLETE or a failure),
+    // whether or not it was read.
+    std::map<int, DownloadStatus> StopAll(std::chrono::steady_clock::time_point finishUntil = {});
 
   private:
     // Whether the program folder's file system can take this many bytes more than all tasks

@@ -111,14 +111,20 @@ void DownloadTask::RequestStop() {
     Wake();
 }
 
+bool DownloadTask::WaitForWorker(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(m_requestLock);
+    return m_requestChanged.wait_until(lock, until, [this] { return m_workerEnded || !m_worker.joinable(); });
+}
+
+void DownloadTask::Cut() {
+    m_cutRequested = true;
+}
+
 void DownloadTask::Stop(std::chrono::steady_clock::time_point finishUntil) {
     RequestStop();
     if (!m_worker.joinable()) return;
-    {
-        std::unique_lock lock(m_requestLock);
-        m_requestChanged.wait_until(lock, finishUntil, [this] { return m_workerEnded; });
-    }
-    m_cutRequested = true;
+    WaitForWorker(finishUntil);
+    Cut();
     m_worker.join();
 }
 
@@ -243,30 +249,30 @@ bool DownloadTask::AcceptAnswer() {
     return false;
 }
 
-void DownloadTask::Finish(bool unpack) {
+void DownloadTask::Finish() {
     // A stop lets the unpacking finish, so that a quit keeps a game that was nearly there;
     // only a cut ends it early.
     CZipFile zip;
     zip.SetStopFlag(&m_cutRequested);
-    bool intact = false;
-    if (zip.Open(TextCodec::GbkToWide(m_strArchivePath))) {
-        // A whole unpacking has checked every entry. One that fails for want of room keeps an
-        // intact archive: the unzip thread unpacks it again when the game is run. An archive
-        // with a refused entry does not pass the test and goes like a broken one.
-        const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
-        intact = (unpack && zip.ExtractTo(gameFolder)) || zip.TestArchive();
+    const bool opened = zip.Open(TextCodec::GbkToWide(m_strArchivePath));
+    const std::wstring gameFolder = m_strProgramFolder + L"game/" + std::to_wstring(m_nGameId);
+    if (opened && zip.ExtractTo(gameFolder)) {
+        m_paused = 1;
+        DeleteFileNarrow(m_markerPath);
+        return End(DL_COMPLETE);
     }
-    // Cut short, the archive was judged by nothing: it stays for the next attempt.
-    if (!intact && m_cutRequested) return;
+    // Not in: the archive stays for the next attempt when it is whole (no room, or a file of the
+    // game where the archive has a folder), and goes when it is broken or not the server's (a
+    // refused entry fails the test too).
+    const bool whole = opened && zip.TestArchive();
+    // Cut short, the archive was judged by nothing: it stays, and the game is unpacked next time.
+    if (m_cutRequested) return;
     m_paused = 1;
-    if (!intact) {
-        // Broken, or not the server's archive: the next attempt starts from empty.
+    if (!whole) {
         DeleteFileNarrow(m_strArchivePath);
         DeleteFileNarrow(m_markerPath);
-        return End(DL_INCOMPLETE);
     }
-    DeleteFileNarrow(m_markerPath);
-    End(DL_COMPLETE);
+    End(DL_INCOMPLETE);
 }
 
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {
@@ -324,9 +330,13 @@ void DownloadTask::RunWorker() {
     m_markerPath = MarkerPath(m_strArchivePath);
 
     std::int64_t have = FileSize(m_archive);
-    // Complete already: checked, not unpacked (the unzip thread unpacks it when the game is run).
-    if (have == m_remote) return Finish(false);
     m_total = m_remote;
+    // Whole already: an earlier attempt was cut or killed before its files were all in the game
+    // folder, which may hold an older version, or part of each.
+    if (have == m_remote) {
+        m_done = have;
+        return Finish();
+    }
     // A pause given during the header request holds the download before its transfer begins.
     if (!WaitWhilePaused()) return;
     have = OpenArchive(have);
@@ -357,7 +367,7 @@ void DownloadTask::RunWorker() {
         m_paused = 1;
         return End(DL_INCOMPLETE);
     }
-    Finish(true);
+    Finish();
 }
 
 void DownloadThreadProc(DownloadTask* task) {

@@ -41,9 +41,12 @@ class DownloadTask {
     void Resume();
     // Asks the worker to end without reporting, and returns at once.
     void RequestStop();
-    // Asks the worker to end without reporting and waits until it has. An unpacking (or the
-    // test of an archive found complete) under way may finish until the time given; then it
-    // is cut short, and the archive stays.
+    // Waits until the worker has ended, or until the time given; true when it has ended.
+    bool WaitForWorker(std::chrono::steady_clock::time_point until);
+    // Cuts an unpacking (or the test of an archive) under way short at once; the archive stays.
+    void Cut();
+    // Asks the worker to end without reporting and waits until it has. An unpacking under way
+    // may finish until the time given; then it is cut.
     void Stop(std::chrono::steady_clock::time_point finishUntil = {});
     // The worker's last word when it ended by itself: DL_COMPLETE or a failure. Nothing while
     // it runs, or when it was stopped before it could tell.
@@ -89,9 +92,10 @@ class DownloadTask {
     bool AcceptAnswer();
     // Keeps the validator of the version being fetched beside the archive (none: forgotten).
     void WriteMarker() const;
-    // Reports an archive of the remote size: complete when it is intact, else deleted with its
-    // marker and reported incomplete. The archive is unpacked first when asked.
-    void Finish(bool unpack);
+    // Unpacks an archive of the remote size and reports it complete once its files are in the
+    // game folder. One that cannot go in (no room, or the folder's own files in the way) is kept
+    // and reported failed; a broken one is deleted with its marker and reported failed too.
+    void Finish();
 
     WindowHandle m_hNotifyWnd;
     int m_nGameId = 0;

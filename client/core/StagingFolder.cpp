@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <system_error>
 
 #include <dirent.h>
@@ -17,6 +18,17 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Below the staging folder: the archive's entries, and what they replace in the target.
 constexpr char kNewFolder[] = "new";
 constexpr char kKeptFolder[] = "kept";
+// Beside the staging folders: what is no longer needed of them, on its way out.
+constexpr char kLeftoversFolder[] = ".leftovers";
+constexpr char kStagingEnding[] = ".unpacking";
+
+std::string StagingNameOf(const std::string& target) {
+    return "." + target + kStagingEnding;
+}
+
+bool Stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
 
 // The names in the open folder, read before anything in it is moved, in byte order: a merge
 // takes the same steps on every file system.
@@ -38,15 +50,27 @@ std::vector<std::string> NamesIn(int folderFd) {
     return names;
 }
 
+bool RemoveTree(int parentFd, const std::string& name, const std::atomic<bool>* stop);
+
+// Removes everything in the open folder; false when the flag stopped it or something stayed.
+bool RemoveChildren(int folderFd, const std::atomic<bool>* stop) {
+    bool removed = true;
+    for (const std::string& child : NamesIn(folderFd)) {
+        if (Stopped(stop)) return false;
+        removed = RemoveTree(folderFd, child, stop) && removed;
+    }
+    return removed;
+}
+
 // Removes what has the name in the folder, and everything below it when it is a folder; a
-// symbolic link is removed itself, never followed.
-void RemoveTree(int parentFd, const std::string& name) {
-    if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return;
+// symbolic link is removed itself, never followed. Something already gone counts as removed.
+bool RemoveTree(int parentFd, const std::string& name, const std::atomic<bool>* stop) {
+    if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
     const int fd = openat(parentFd, name.c_str(), kFolderFlags);
-    if (fd < 0) return;
-    for (const std::string& child : NamesIn(fd)) RemoveTree(fd, child);
+    if (fd < 0) return errno == ENOENT;
+    const bool emptied = RemoveChildren(fd, stop);
     close(fd);
-    unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+    return emptied && (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
 
 std::optional<struct stat> StatusOf(int folderFd, const std::string& name) {
@@ -55,40 +79,105 @@ std::optional<struct stat> StatusOf(int folderFd, const std::string& name) {
     return info;
 }
 
+bool IsFolder(int folderFd, const std::string& name) {
+    const std::optional<struct stat> status = StatusOf(folderFd, name);
+    return status && S_ISDIR(status->st_mode);
+}
+
 void CloseIfOpen(int& fd) {
     if (fd >= 0) close(fd);
     fd = -1;
 }
 
+// Moves what has the name in the folder into the leftovers folder beside it, under a name of its
+// own there; that name, or nothing when it could not be moved.
+std::optional<std::string> MoveToLeftovers(int parentFd, const std::string& name) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (mkdirat(parentFd, kLeftoversFolder, 0700) != 0 && errno != EEXIST) return std::nullopt;
+        const int roomFd = openat(parentFd, kLeftoversFolder, kFolderFlags);
+        if (roomFd < 0) continue;  // removed in between, when it had just been emptied
+        const std::string leftover = name + "-" + std::to_string(std::random_device()());
+        const bool moved = renameat(parentFd, name.c_str(), roomFd, leftover.c_str()) == 0;
+        const int error = errno;
+        close(roomFd);
+        if (moved) return leftover;
+        // Another leftover of that name, or the folder removed in between: another try.
+        if (error != EEXIST && error != ENOTEMPTY && error != ENOTDIR && error != ENOENT) return std::nullopt;
+        if (error == ENOENT && !StatusOf(parentFd, name)) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Removes one leftover, and the leftovers folder with it when nothing else is left there.
+bool RemoveLeftover(int parentFd, const std::string& leftover, const std::atomic<bool>* stop) {
+    const int roomFd = openat(parentFd, kLeftoversFolder, kFolderFlags);
+    if (roomFd < 0) return errno == ENOENT;
+    const bool removed = RemoveTree(roomFd, leftover, stop);
+    close(roomFd);
+    if (removed) unlinkat(parentFd, kLeftoversFolder, AT_REMOVEDIR);
+    return removed;
+}
+
+int OpenParentOf(const std::filesystem::path& parent) {
+    return open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 }  // namespace
 
-StagingFolder::StagingFolder(const std::filesystem::path& target) {
+StagingFolder::StagingFolder(const std::filesystem::path& target, const std::atomic<bool>* stop)
+    : m_stop(stop) {
     const std::filesystem::path named = target.has_filename() ? target : target.parent_path();
     m_parent = named.has_parent_path() ? named.parent_path() : std::filesystem::path(".");
     m_name = named.filename().native();
-    m_stagingName = "." + m_name + ".unpacking";
+    m_stagingName = StagingNameOf(m_name);
 }
 
 StagingFolder::~StagingFolder() {
     CloseIfOpen(m_keptFd);
+    if (m_stagingFd >= 0) RemoveWhatIsLeft();
     CloseIfOpen(m_stagingFd);
-    if (m_parentFd >= 0) RemoveTree(m_parentFd, m_stagingName);
     CloseIfOpen(m_parentFd);
+}
+
+void StagingFolder::RemoveWhatIsLeft() {
+    if (m_committed) {
+        // The archive is in whole: the mark goes at once, and what the new files replaced after it.
+        if (const std::optional<std::string> leftover = MoveToLeftovers(m_parentFd, m_stagingName))
+            RemoveLeftover(m_parentFd, *leftover, m_stop);
+        else
+            RemoveTree(m_parentFd, m_stagingName, m_stop);
+        return;
+    }
+    // A stopped extraction is on the way out of the program: nothing holds it, the next start tidies.
+    if (Stopped(m_stop)) return;
+    // The target is as it was before this attempt, which an earlier one may have left part new.
+    if (m_stoodBefore)
+        RemoveChildren(m_stagingFd, m_stop);
+    else
+        RemoveTree(m_parentFd, m_stagingName, m_stop);
 }
 
 bool StagingFolder::Prepare() {
     if (!IsWholePart(m_name)) return false;
     std::error_code error;
     std::filesystem::create_directories(m_parent, error);
-    m_parentFd = open(m_parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_parentFd = OpenParentOf(m_parent);
     if (m_parentFd < 0) return false;
     const std::optional<struct stat> target = StatusOf(m_parentFd, m_name);
     if (target ? !S_ISDIR(target->st_mode) : errno != ENOENT) return false;
-    RemoveTree(m_parentFd, m_stagingName);
-    if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return false;
+    // The folder of an earlier attempt is emptied, not removed: while it stands, the target is
+    // known to need this unpacking, also if this one is killed too.
     m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
-    return m_stagingFd >= 0 && mkdirat(m_stagingFd, kNewFolder, 0777) == 0 &&
-           mkdirat(m_stagingFd, kKeptFolder, 0700) == 0 &&
+    if (m_stagingFd >= 0) {
+        m_stoodBefore = true;
+        if (!RemoveChildren(m_stagingFd, m_stop)) return false;
+    } else {
+        if (errno != ENOENT && !RemoveTree(m_parentFd, m_stagingName, m_stop)) return false;
+        if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return false;
+        m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
+        if (m_stagingFd < 0) return false;
+    }
+    return mkdirat(m_stagingFd, kNewFolder, 0777) == 0 && mkdirat(m_stagingFd, kKeptFolder, 0700) == 0 &&
            (m_keptFd = openat(m_stagingFd, kKeptFolder, kFolderFlags)) >= 0;
 }
 
@@ -96,16 +185,60 @@ std::filesystem::path StagingFolder::NewFiles() const {
     return m_parent / m_stagingName / kNewFolder;
 }
 
+bool StagingFolder::IsUnfinished(const std::filesystem::path& target) {
+    const StagingFolder staging(target);
+    const int parentFd = OpenParentOf(staging.m_parent);
+    if (parentFd < 0) return false;
+    const bool unfinished = IsFolder(parentFd, staging.m_stagingName);
+    close(parentFd);
+    return unfinished;
+}
+
+std::vector<std::string> StagingFolder::UnfinishedIn(const std::filesystem::path& parent) {
+    std::vector<std::string> targets;
+    const int parentFd = OpenParentOf(parent);
+    if (parentFd < 0) return targets;
+    const std::string_view ending = kStagingEnding;
+    for (const std::string& name : NamesIn(parentFd)) {
+        if (name.size() <= 1 + ending.size() || name[0] != '.' || !name.ends_with(ending)) continue;
+        if (IsFolder(parentFd, name)) targets.push_back(name.substr(1, name.size() - 1 - ending.size()));
+    }
+    close(parentFd);
+    return targets;
+}
+
+bool StagingFolder::SetAside(const std::filesystem::path& target) {
+    const StagingFolder staging(target);
+    const int parentFd = OpenParentOf(staging.m_parent);
+    if (parentFd < 0) return false;
+    const bool gone =
+        !StatusOf(parentFd, staging.m_stagingName) || MoveToLeftovers(parentFd, staging.m_stagingName);
+    close(parentFd);
+    return gone;
+}
+
+bool StagingFolder::RemoveLeftovers(const std::filesystem::path& parent, const std::atomic<bool>* stop) {
+    const int parentFd = OpenParentOf(parent);
+    if (parentFd < 0) return false;
+    const bool removed = RemoveTree(parentFd, kLeftoversFolder, stop);
+    close(parentFd);
+    return removed;
+}
+
 bool StagingFolder::Commit() {
     if (m_keptFd < 0) return false;
     const std::optional<struct stat> target = StatusOf(m_parentFd, m_name);
-    if (!target) return errno == ENOENT && renameat(m_stagingFd, kNewFolder, m_parentFd, m_name.c_str()) == 0;
+    if (!target) {
+        m_committed = errno == ENOENT && renameat(m_stagingFd, kNewFolder, m_parentFd, m_name.c_str()) == 0;
+        return m_committed;
+    }
     const int newFd = openat(m_stagingFd, kNewFolder, kFolderFlags);
     const int targetFd = openat(m_parentFd, m_name.c_str(), kFolderFlags);
     const bool merged = newFd >= 0 && targetFd >= 0 && Merge(newFd, targetFd, {});
     if (!merged && newFd >= 0 && targetFd >= 0) Undo(newFd, targetFd);
     if (newFd >= 0) close(newFd);
     if (targetFd >= 0) close(targetFd);
+    m_committed = merged;
     return merged;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,18 +12,25 @@
 // one takes the new files and folders in place of its own of the same names; what they replace is
 // kept until the last of them is in, and put back when one cannot be. The target's other files
 // stay as they are.
+//
+// While the folder stands, the unpacking into the target has not finished: a kill in the middle of
+// the moves leaves the target part old and part new. It goes only once an archive is in whole, so
+// a target beside it is never to be started or taken for its archive's files as it is.
+// What is no longer needed is moved into the leftovers folder beside (".leftovers") and removed
+// there; a removal that is stopped leaves the rest of it for a later one.
 class StagingFolder {
   public:
-    explicit StagingFolder(const std::filesystem::path& target);
-    // Removes what is left of the folder: the new files of an archive that failed, or the files
-    // they replaced.
+    // While the flag is set, removals stop where they are (a quit leaves the rest for later).
+    explicit StagingFolder(const std::filesystem::path& target, const std::atomic<bool>* stop = nullptr);
+    // Removes what is left of the folder: the new files of an archive that failed (keeping the
+    // folder itself when it stood before, as the mark of an unpacking still to finish), or the files
+    // they replaced. A stopped extraction leaves it as it is.
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
-    // Makes the folder afresh, after removing what an interrupted extraction left there; false
-    // when the target is neither missing nor a folder (a symbolic link, a file), or the folder
-    // cannot be made.
+    // Makes the folder, emptying what an interrupted extraction left there; false when the target
+    // is neither missing nor a folder (a symbolic link, a file), or the folder cannot be made.
     bool Prepare();
     // Where the archive's entries are written.
     std::filesystem::path NewFiles() const;
@@ -30,6 +38,16 @@ class StagingFolder {
     // own put back. A new file where the target has a folder, or a new folder where it has
     // anything else, fails it; nothing is followed through a symbolic link.
     bool Commit();
+
+    // Whether an unpacking into the target did not finish.
+    static bool IsUnfinished(const std::filesystem::path& target);
+    // The names of the targets in the folder whose unpacking did not finish.
+    static std::vector<std::string> UnfinishedIn(const std::filesystem::path& parent);
+    // Gives up the unfinished unpacking into the target, for the target to be unpacked afresh
+    // before it is used: its staging folder goes to the leftovers. False when it could not.
+    static bool SetAside(const std::filesystem::path& target);
+    // Removes the leftovers in the folder; false when the flag stopped it or something stayed.
+    static bool RemoveLeftovers(const std::filesystem::path& parent, const std::atomic<bool>* stop);
 
   private:
     // One file or folder moved into the target, with the name its predecessor is kept under.
@@ -41,12 +59,16 @@ class StagingFolder {
 
     bool Merge(int newFd, int targetFd, const std::filesystem::path& relative);
     void Undo(int newFd, int targetFd);
+    void RemoveWhatIsLeft();
 
     std::filesystem::path m_parent;
     std::string m_name;
     std::string m_stagingName;
+    const std::atomic<bool>* m_stop = nullptr;
     int m_parentFd = -1;
     int m_stagingFd = -1;
     int m_keptFd = -1;
+    bool m_stoodBefore = false;  // an earlier unpacking into the target did not finish
+    bool m_committed = false;
     std::vector<Move> m_moves;
 };

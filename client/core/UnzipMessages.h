@@ -8,6 +8,10 @@
 
 constexpr UINT WM_RUN_GAME = WM_USER + 100;
 constexpr UINT WM_DELETE_GAME = WM_USER + 200;
+// Unpacks again a downloaded game whose unpacking did not finish; no answer.
+constexpr UINT WM_FINISH_UNPACKING = WM_USER + 101;
+// Removes what finished or abandoned unpackings left beside the games (wParam 0); no answer.
+constexpr UINT WM_REMOVE_LEFTOVERS = WM_USER + 102;
 
 // --- The message the main window receives ---
 

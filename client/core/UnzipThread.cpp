@@ -9,6 +9,7 @@
 #include "client/core/CZipFile.h"
 #include "client/core/ClientTables.h"
 #include "client/core/RelativePathInside.h"
+#include "client/core/StagingFolder.h"
 #include "client/core/UnzipMessages.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -119,18 +120,51 @@ bool KillGameProcess(const std::filesystem::path& gameFolder) {
     return ended;
 }
 
+std::vector<int> SortUnfinishedUnpackings(const std::filesystem::path& gamesFolder, const GameMap& games) {
+    std::vector<int> toFinish;
+    for (const std::string& name : StagingFolder::UnfinishedIn(gamesFolder)) {
+        const auto game = games.find(name);
+        const int state = game == games.end() ? GS_NONE : game->second.state;
+        if (state == GS_DOWNLOADED)
+            toFinish.push_back(std::stoi(name));
+        else if (state != GS_TRASH)
+            StagingFolder::SetAside(gamesFolder / name);
+    }
+    return toFinish;
+}
+
 UnzipThread::UnzipThread(WindowHandle notifyWindow, const ClientTables& tables)
     : m_hNotifyWnd(notifyWindow), m_tables(tables) {
     OnMessage(WM_RUN_GAME, [this](WPARAM w, LPARAM l) { OnRunGame(w, l); });
     OnMessage(WM_DELETE_GAME, [this](WPARAM w, LPARAM l) { OnDeleteGame(w, l); });
+    OnMessage(WM_FINISH_UNPACKING, [this](WPARAM w, LPARAM l) { OnFinishUnpacking(w, l); });
+    OnMessage(WM_REMOVE_LEFTOVERS, [this](WPARAM, LPARAM) {
+        if (!m_stopping) StagingFolder::RemoveLeftovers(GamesFolder(), &m_stopping);
+    });
 }
 
 UnzipThread::~UnzipThread() {
     Stop();
 }
 
+void UnzipThread::RequestStop() {
+    m_stopping = true;
+    PostQuit();
+}
+
+void UnzipThread::Stop(std::chrono::steady_clock::time_point finishUntil) {
+    RequestStop();
+    WaitForEnd(finishUntil);
+    m_cut = true;
+    MessageThread::Stop();
+}
+
+std::filesystem::path UnzipThread::GamesFolder() const {
+    return Files::FromWide(m_tables.m_strProgramFolder + L"game");
+}
+
 std::filesystem::path UnzipThread::GameFolder(int id) const {
-    return Files::FromWide(m_tables.m_strProgramFolder + L"game/" + std::to_wstring(id));
+    return GamesFolder() / std::to_string(id);
 }
 
 void UnzipThread::OnRunGame(WPARAM wParam, LPARAM) {
@@ -143,19 +177,31 @@ unsigned UnzipThread::RunGame(int id) {
     const std::filesystem::path gameFolder = GameFolder(id);
     Files::CreateFolderIfAbsent(gameFolder.parent_path());
     std::optional<std::filesystem::path> startFile = StartFileOf(gameFolder);
-    if (!startFile) {
-        // The folder is not usable: unpack the archive into it again.
-        CZipFile zip;
-        const std::wstring archive =
-            m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip";
-        if (!zip.Open(archive)) return RR_ZIP_OPEN_FAILED;
-        if (!zip.ExtractTo(TextCodec::Utf8ToWide(gameFolder.string()))) return RR_UNZIP_FAILED;
+    // A folder that is not usable, or that an unpacking left part old and part new, is never
+    // started as it is: the archive is unpacked into it again.
+    if (!startFile || StagingFolder::IsUnfinished(gameFolder)) {
+        if (const std::optional<RunResult> failure = Unpack(id)) return *failure;
         if (!HasIndex(gameFolder)) return RR_NO_INDEX;
         startFile = StartFileOf(gameFolder);
         if (!startFile) return RR_NO_START_FILE;
     }
     CreateDesktopShortcut(*m_tables.m_pSetInfo, *startFile, gameFolder, GameName(m_tables, id), id);
     return Shell::Open(*startFile, gameFolder) ? RR_STARTED : RR_NO_START_FILE;
+}
+
+std::optional<RunResult> UnzipThread::Unpack(int id) {
+    CZipFile zip;
+    zip.SetStopFlag(&m_cut);
+    if (!zip.Open(m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip"))
+        return RR_ZIP_OPEN_FAILED;
+    if (!zip.ExtractTo(TextCodec::Utf8ToWide(GameFolder(id).string()))) return RR_UNZIP_FAILED;
+    return std::nullopt;
+}
+
+void UnzipThread::OnFinishUnpacking(WPARAM wParam, LPARAM) {
+    // A failure keeps the mark: the game is unpacked again when it is run, which tells it.
+    const int id = static_cast<int>(HighWord(wParam));
+    if (!m_stopping && StagingFolder::IsUnfinished(GameFolder(id))) Unpack(id);
 }
 
 void UnzipThread::OnDeleteGame(WPARAM wParam, LPARAM) {
@@ -173,5 +219,8 @@ bool UnzipThread::DeleteGame(int id) {
         Files::FromWide(m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip");
     std::error_code error;
     std::filesystem::remove(archive, error);
+    // What an unpacking of the game left beside its folder goes with it.
+    StagingFolder::SetAside(gameFolder);
+    StagingFolder::RemoveLeftovers(GamesFolder(), &m_stopping);
     return !error;
 }

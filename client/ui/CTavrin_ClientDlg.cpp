@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <system_error>
@@ -346,6 +347,12 @@ void CTavrin_ClientDlg::StartThreads() {
     m_pDownControlThread->Start();
     m_pUnzipThread = std::make_unique<UnzipThread>(Handle(), theApp);
     m_pUnzipThread->Start();
+    // Unpackings that a quit cut or a kill broke off are finished or cleared in the background,
+    // before any download or run of this start can touch their games.
+    const std::filesystem::path games = Files::FromWide(theApp.m_strProgramFolder + L"game");
+    for (const int gameId : SortUnfinishedUnpackings(games, theApp.m_gameMap))
+        m_pUnzipThread->PostThreadMessage(WM_FINISH_UNPACKING, MakeParam(gameId, 0), 0);
+    m_pUnzipThread->PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
 }
 
 void CTavrin_ClientDlg::StartUpdater() {
@@ -633,10 +640,14 @@ void CTavrin_ClientDlg::OnClientQuit() {
 void CTavrin_ClientDlg::EndWithWorkSettled() {
     hide();
     if (m_pTray) m_pTray->hide();
+    // Every unpacking under way, the downloads' and the unzip thread's, gets the same grace, and
+    // then all are cut at once; what they leave is cleared at the next start, not on the way out.
+    const auto finishUntil = std::chrono::steady_clock::now() + DownControlThread::kUnpackingGrace;
+    if (m_pUnzipThread) m_pUnzipThread->RequestStop();
     // The workers' last words and the removals asked for are read before the states are saved:
     // a download that ended meanwhile is saved as it ended.
     if (m_pDownControlThread)
-        for (const auto& [gameId, status] : m_pDownControlThread->StopAll())
+        for (const auto& [gameId, status] : m_pDownControlThread->StopAll(finishUntil))
             m_endingDownloads[gameId] = status != DL_COMPLETE;
     for (const auto& [gameId, failed] : m_endingDownloads) {
         GameInfo* game = FindGame(gameId);
@@ -647,7 +658,7 @@ void CTavrin_ClientDlg::EndWithWorkSettled() {
     m_endingDownloads.clear();
     // The unzip thread ends the runs and deletions asked of it. A game it could not end or remove
     // still has its files, and goes back to the trash, as its answer would have said.
-    if (m_pUnzipThread) m_pUnzipThread->Stop();
+    if (m_pUnzipThread) m_pUnzipThread->Stop(finishUntil);
     for (const int gameId : m_pendingDeletions) {
         GameInfo* game = FindGame(gameId);
         if (game && game->state == GS_NONE && StillHasFiles(gameId)) game->state = GS_TRASH;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/CZipFile.h"
+#include "client/core/StagingFolder.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -378,12 +380,61 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
             expected["data/level.dat"] = "level";
         }
         EXPECT_EQ(FolderContents(Game()), expected);
-        // Nothing beside the game either: no file of the archive, no folder of the extraction.
+        // Nothing beside the game either, but the mark of the killed unpacking until one finishes:
+        // the game may be part old and part new. A stopped one leaves what it wrote for later.
         std::vector<std::string> outside;
         for (const std::string& name : Tree(m_temp.Path()))
-            if (name.rfind("game/7/", 0) != 0) outside.push_back(name);
-        EXPECT_EQ(outside, (std::vector<std::string>{"download/", "download/7.zip", "game/"}));
+            if (name.rfind("game/7/", 0) != 0 &&
+                (!c.stop || name == "game/.7.unpacking/" || name.rfind("game/.7.unpacking/", 0) != 0))
+                outside.push_back(name);
+        std::vector<std::string> left = {"download/", "download/7.zip", "game/"};
+        if (!whole) left.push_back("game/.7.unpacking/");
+        EXPECT_EQ(outside, left);
     }
+}
+
+// What unpackings that were killed or stopped leave beside their targets: found, set aside and
+// removed, a removal that is stopped keeping the rest for later.
+TEST_F(ZipFileTest, UnfinishedUnpackingsAreFoundSetAsideAndRemoved) {
+    m_temp.Write("game/.7.unpacking/new/index.dat", "[config]\nfile=half.sh\n");
+    m_temp.Write("game/.7.unpacking/kept/0", "old");
+    std::filesystem::create_directories(m_temp.Path() / "game/.8.unpacking");
+    m_temp.Write("game/.9.unpacking", "a file of that name is no unpacking");
+    std::filesystem::create_symlink(m_temp.Path() / "game/.8.unpacking", m_temp.Path() / "game/.10.unpacking");
+    m_temp.Write("game/11/index.dat", "a game");
+    const std::filesystem::path games = m_temp.Path() / "game";
+    EXPECT_EQ(StagingFolder::UnfinishedIn(games), (std::vector<std::string>{"7", "8"}));
+    EXPECT_TRUE(StagingFolder::IsUnfinished(games / "7"));
+    EXPECT_FALSE(StagingFolder::IsUnfinished(games / "11"));
+
+    for (const char* target : {"7", "8", "11"}) EXPECT_TRUE(StagingFolder::SetAside(games / target));
+    EXPECT_TRUE(StagingFolder::UnfinishedIn(games).empty());
+    const std::atomic<bool> stopped{true};
+    EXPECT_FALSE(StagingFolder::RemoveLeftovers(games, &stopped));
+    EXPECT_TRUE(std::filesystem::exists(games / ".leftovers"));
+    EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
+    EXPECT_EQ(Tree(games), (std::vector<std::string>{".10.unpacking", ".9.unpacking", "11/", "11/index.dat"}));
+}
+
+// A game whose unpacking was killed while its files moved in, part old and part new: the next
+// extraction puts the archive whole into it, and only then does the mark go.
+TEST_F(ZipFileTest, AGamePartOldAndPartNewIsMadeWholeByTheNextExtraction) {
+    m_temp.Write("game/7/index.dat", "[config]\nfile=new.sh\n");
+    m_temp.Write("game/7/old.sh", "old");
+    m_temp.Write("game/7/data/level.dat", "old level");
+    m_temp.Write("game/.7.unpacking/kept/0", "[config]\nfile=old.sh\n");
+    m_temp.Write("game/.7.unpacking/new/data/level.dat", "new level");
+    const std::filesystem::path archive =
+        Archive(ZipWriter().Add("index.dat", "[config]\nfile=new.sh\n").Add("new.sh", "new").Add("data/level.dat", "new level"));
+    ASSERT_TRUE(Extract(archive));
+    EXPECT_EQ(FolderContents(Game()), (std::map<std::string, std::string>{{"data", "(folder)"},
+                                                                          {"data/level.dat", "new level"},
+                                                                          {"index.dat", "[config]\nfile=new.sh\n"},
+                                                                          {"new.sh", "new"},
+                                                                          {"old.sh", "old"}}));
+    EXPECT_FALSE(StagingFolder::IsUnfinished(Game()));
+    EXPECT_EQ(Tree(m_temp.Path() / "game"), (std::vector<std::string>{"7/", "7/data/", "7/data/level.dat",
+                                                                      "7/index.dat", "7/new.sh", "7/old.sh"}));
 }
 
 TEST_F(ZipFileTest, ManySmallEntriesReadAcrossTheArchive) {

@@ -306,7 +306,8 @@ TEST_F(DownControlThreadTest, StopAllGivesTheLastWordOfEveryWorkerThatEnded) {
         std::error_code error;
         return std::filesystem::file_size(ArchivePath(1), error) == large.size();
     }));
-    const std::map<int, DownloadStatus> lastWords = m_control->StopAll();
+    const std::map<int, DownloadStatus> lastWords =
+        m_control->StopAll(std::chrono::steady_clock::now() + DownControlThread::kUnpackingGrace);
     EXPECT_EQ(lastWords, (std::map<int, DownloadStatus>{{1, DL_COMPLETE}, {2, DL_BAD_LENGTH}}));
     EXPECT_EQ(m_folder.Read("game/1/data/level.bin"), GameLevelBytes(kLevelBytes));
     EXPECT_EQ(Archive(3), kArchive.substr(0, 10240));

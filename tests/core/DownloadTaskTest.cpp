@@ -283,13 +283,68 @@ TEST_F(DownloadTaskTest, NoAttemptJoinsTwoVersionsOrKeepsAForeignArchive) {
     }
 }
 
-TEST_F(DownloadTaskTest, CompleteArchiveIsNeitherFetchedNorUnpacked) {
-    m_folder.Write("download/7.zip", kArchive);
-    ASSERT_EQ(Add(7, Url()), 0);
-    ASSERT_TRUE(WaitForEnd(7));
-    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_COMPLETE}));
-    EXPECT_EQ(Methods(), (std::vector<std::string>{"HEAD"}));
-    EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
+// A whole archive on disk (its unpacking was cut by a quit or a kill) is not fetched again, but
+// unpacked over what the game folder holds before the download counts as complete.
+TEST_F(DownloadTaskTest, AWholeArchiveOnDiskIsUnpackedOverWhatTheGameFolderHolds) {
+    const struct {
+        const char* label;
+        std::map<std::string, std::string> before;  // below the games folder
+    } cases[] = {
+        {"no game folder", {}},
+        {"an older version", {{"{id}/index.dat", "[config]\nfile=old.sh\n"}, {"{id}/old.sh", "old"}}},
+        {"an older version beside what its unpacking wrote",
+         {{"{id}/index.dat", "[config]\nfile=old.sh\n"},
+          {"{id}/old.sh", "old"},
+          {".{id}.unpacking/new/run.sh", "half"}}},
+        {"part old and part new",
+         {{"{id}/index.dat", "[config]\nfile=run.sh\n"},
+          {"{id}/old.sh", "old"},
+          {".{id}.unpacking/kept/0", "[config]\nfile=old.sh\n"},
+          {".{id}.unpacking/new/data/level.bin", "new"}}},
+    };
+    int id = 60;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string key = std::to_string(id);
+        for (const auto& [pattern, bytes] : c.before) {
+            std::string path = pattern;
+            path.replace(path.find("{id}"), 4, key);
+            m_folder.Write("game/" + path, bytes);
+        }
+        m_folder.Write("download/" + key + ".zip", kArchive);
+        const size_t asked = m_server.Requests().size();
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id), (StatusList{DL_STARTED, DL_COMPLETE}));
+        EXPECT_EQ(m_server.Requests().size(), asked + 1);
+        EXPECT_EQ(m_server.Requests().back().method, "HEAD");
+        EXPECT_EQ(m_folder.Read("game/" + key + "/index.dat"), "[config]\nfile=run.sh\n");
+        EXPECT_EQ(m_folder.Read("game/" + key + "/data/level.bin"), GameLevelBytes(300000));
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / ("." + key + ".unpacking")));
+        EXPECT_EQ(Archive(id), kArchive);
+        ++id;
+    }
+}
+
+// A whole archive whose files cannot go into the game folder (the game has a file where the
+// archive has a folder) is a failed download: the folder stays as it was, and the archive stays
+// for the next attempt, whole.
+TEST_F(DownloadTaskTest, AnArchiveThatCannotGoInIsReportedFailedAndKept) {
+    m_folder.Write("game/7/index.dat", "[config]\nfile=old.sh\n");
+    m_folder.Write("game/7/data", "a file where the archive has a folder");
+    const std::map<std::string, std::string> before = FolderContents(GameFolder(7));
+    for (const bool onDisk : {false, true}) {
+        SCOPED_TRACE(onDisk ? "whole on disk" : "fetched");
+        m_window.Clear();
+        if (!onDisk) std::filesystem::remove(ArchivePath(7));
+        ASSERT_EQ(Add(7, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(7));
+        EXPECT_EQ(Statuses(7).back(), DL_INCOMPLETE);
+        EXPECT_EQ(FolderContents(GameFolder(7)), before);
+        EXPECT_EQ(Archive(7), kArchive);
+        Control(7, OP_REMOVE, OP_FAILED);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    }
 }
 
 // An archive that names a place outside its folder or one that can never be written, fetched or

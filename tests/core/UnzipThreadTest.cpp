@@ -21,6 +21,7 @@
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/ClientTables.h"
+#include "client/core/StagingFolder.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
 #include "platform/Processes.h"
@@ -401,6 +402,95 @@ TEST_F(UnzipThreadTest, DeletingMovesTheFolderToTheTrashAndRemovesTheArchive) {
     EXPECT_TRUE(found);
     // Nothing left: still answered as deleted.
     EXPECT_EQ(Delete(7), 0);
+}
+
+// A game whose unpacking was cut or killed, its folder old, or part old and part new: it is
+// unpacked again before it starts, by a run or in the background at start, and only then does
+// its mark go. A finishing that fails keeps the mark, so the game still never starts as it is.
+TEST_F(UnzipThreadTest, AGameLeftUnfinishedIsUnpackedAgainBeforeItStarts) {
+    const struct {
+        const char* label;
+        UINT request;
+        bool archiveWhole;
+    } cases[] = {
+        {"run", WM_RUN_GAME, true},
+        {"finished in the background", WM_FINISH_UNPACKING, true},
+        {"finished from a broken archive", WM_FINISH_UNPACKING, false},
+    };
+    int id = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string game = "game/" + std::to_string(id);
+        m_folder.Write(game + "/index.dat", "[config]\nfile=old.sh\n");
+        chmod(m_folder.Write(game + "/old.sh", "#!/bin/sh\necho old > ran.txt\n").c_str(), 0755);
+        m_folder.Write("game/." + std::to_string(id) + ".unpacking/new/run.sh", "half");
+        if (c.archiveWhole)
+            WriteArchive(id, ScriptGame());
+        else
+            m_folder.Write("download/" + std::to_string(id) + ".zip", "PK broken");
+        if (c.request == WM_RUN_GAME) {
+            EXPECT_EQ(Run(id), 0x40000);
+        } else {
+            m_thread.PostThreadMessage(WM_FINISH_UNPACKING, MakeParam(id, 0), 0);
+            // The thread answers requests in turn: once this one is answered, the finishing is done.
+            EXPECT_EQ(Delete(id + 100), 0);
+        }
+        EXPECT_EQ(StagingFolder::IsUnfinished(Game(id)), !c.archiveWhole);
+        EXPECT_EQ(m_folder.Read(game + "/index.dat"),
+                  c.archiveWhole ? "[config]\nfile=run.sh\n" : "[config]\nfile=old.sh\n");
+        if (c.request == WM_RUN_GAME) {
+            EXPECT_TRUE(Ran(id));
+        }
+        if (!c.archiveWhole) {
+            EXPECT_EQ(Run(id), 0x1);
+            EXPECT_FALSE(std::filesystem::exists(Game(id) / "ran.txt"));
+        }
+        ++id;
+    }
+}
+
+// At start, the marks that unpackings left are sorted by their games' states: a downloaded game
+// is unpacked again, a game in the trash keeps its mark, and the others' marks are set aside.
+TEST(SortUnfinishedUnpackings, FinishesDownloadedGamesAndSetsTheOthersAside) {
+    TempFolder folder;
+    const std::pair<const char*, int> games[] = {{"1", GS_NONE},       {"2", GS_DOWNLOADING}, {"3", GS_PAUSED},
+                                                 {"4", GS_DOWNLOADED}, {"5", GS_TRASH},       {"6", GS_CONNECTING}};
+    GameMap map;
+    for (const auto& [id, state] : games) {
+        map[id].id = id;
+        map[id].state = state;
+        folder.Write("game/." + std::string(id) + ".unpacking/new/x", "x");
+    }
+    folder.Write("game/.7.unpacking/new/x", "a game the catalogue does not hold");
+    const std::filesystem::path gamesFolder = folder.Path() / "game";
+    EXPECT_EQ(SortUnfinishedUnpackings(gamesFolder, map), (std::vector<int>{4}));
+    EXPECT_EQ(StagingFolder::UnfinishedIn(gamesFolder), (std::vector<std::string>{"4", "5"}));
+    EXPECT_TRUE(StagingFolder::RemoveLeftovers(gamesFolder, nullptr));
+    EXPECT_EQ(StagingFolder::UnfinishedIn(gamesFolder), (std::vector<std::string>{"4", "5"}));
+}
+
+// A quit cuts an unpacking under way once its grace has passed: the game folder stays as it was
+// (here: missing), and what the cut unpacking wrote stays beside it, for the next start to clear.
+TEST_F(UnzipThreadTest, StopCutsAnUnpackingUnderWayAndLeavesItsFilesForLater) {
+    ZipWriter writer = ScriptGame();
+    for (int i = 0; i < 20000; ++i) writer.Add("data/" + std::to_string(i % 50) + "/" + std::to_string(i), "x");
+    WriteArchive(7, std::move(writer));
+    m_thread.PostThreadMessage(WM_RUN_GAME, MakeParam(7, 0), 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(m_folder.Path() / "game/.7.unpacking/new/data"); }));
+    m_thread.Stop(std::chrono::steady_clock::now());
+    EXPECT_FALSE(std::filesystem::exists(Game(7)));
+    EXPECT_TRUE(StagingFolder::IsUnfinished(Game(7)));
+}
+
+// Deleting a game for good also removes what its unpackings left beside it.
+TEST_F(UnzipThreadTest, DeletingRemovesWhatTheGamesUnpackingsLeft) {
+    WriteArchive(7, ScriptGame());
+    m_folder.Write("game/7/index.dat", "[config]\nfile=run.sh\n");
+    m_folder.Write("game/.7.unpacking/new/run.sh", "half");
+    m_folder.Write("game/.leftovers/7-1/kept/0", "old");
+    EXPECT_EQ(Delete(7), 0);
+    EXPECT_FALSE(std::filesystem::exists(Game(7)));
+    EXPECT_EQ(FolderContents(m_folder.Path() / "game"), (std::map<std::string, std::string>{}));
 }
 
 TEST_F(UnzipThreadTest, DeletingARunningGameEndsOnlyItsProcess) {

@@ -18,6 +18,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,12 +76,17 @@ class ClientProcessTest : public ::testing::Test {
 
     // The demo games 1 and 2, which the content server holds archives of.
     void WriteCatalogue(int stateOf1, int stateOf2, const SetInfo& settings) const {
+        WriteCatalogue({{1, stateOf1}, {2, stateOf2}}, settings);
+    }
+    // Games "game ID" in these states, and the settings.
+    void WriteCatalogue(const std::map<int, int>& states, const SetInfo& settings,
+                        const std::string& sizeText = "20k") const {
         GameMap games;
-        for (const auto& [id, state] : {std::pair{"1", stateOf1}, std::pair{"2", stateOf2}}) {
-            GameInfo& game = games[id];
-            game.id = id;
-            game.name = std::string("game ") + id;
-            game.sizetext = "20k";
+        for (const auto& [id, state] : states) {
+            GameInfo& game = games[std::to_string(id)];
+            game.id = std::to_string(id);
+            game.name = "game " + game.id;
+            game.sizetext = sizeText;
             game.state = state;
         }
         ASSERT_TRUE(SaveGameList(games, m_folder.WideFolder() + L"gamelist.xml"));
@@ -110,8 +116,15 @@ class ClientProcessTest : public ::testing::Test {
         const std::string program = (m_folder.Path() / "Tavrin_Client").string();
         const std::string output = OutputFile().string();
         if (m_programFolderReadOnly) MakeProgramFolderReadOnly();
+        const int processor = FirstAllowedProcessor();
         m_pid = fork();
         if (m_pid == 0) {
+            if (m_oneProcessor) {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(processor, &one);
+                if (sched_setaffinity(0, sizeof one, &one) != 0) _exit(124);
+            }
             const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
             if (out < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(126);
             // Root writes wherever it likes; the client runs as a user who cannot.
@@ -177,7 +190,38 @@ class ClientProcessTest : public ::testing::Test {
     pid_t m_pid = -1;
     std::vector<std::string> m_environment;  // beside the folders the client runs with
     bool m_programFolderReadOnly = false;
+    bool m_oneProcessor = false;  // the client runs on one processor, as on a small machine
+
+  private:
+    static int FirstAllowedProcessor() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) return cpu;
+        return 0;
+    }
 };
+
+// A game's archive of many small files, as large games are: "index.dat" naming "run.sh", the
+// start script, and "data/" with the files.
+std::string ManyFilesArchive(int files, const std::string& version) {
+    TempFolder temp;
+    ZipWriter writer;
+    writer.Add("index.dat", "[config]\nfile=run.sh\n").Add(UnixEntry("run.sh", "#!/bin/sh\necho " + version + "\n", 0100755));
+    for (int i = 0; i < files; ++i)
+        writer.Add("data/" + std::to_string(i % 64) + "/" + std::to_string(i) + ".dat", version + std::to_string(i));
+    writer.Write(temp.Path() / "game.zip");
+    return temp.Read("game.zip");
+}
+
+// Whether anything stands in the games folder that an unpacking left: a mark or leftovers.
+bool HasUnpackingLeftovers(const std::filesystem::path& games) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(games, error))
+        if (entry.path().filename().string().starts_with(".")) return true;
+    return false;
+}
 
 TEST_F(ClientProcessTest, AGameDownloadedAtStartIsLocalWithItsDateAfterAKill) {
     SetInfo settings;
@@ -270,6 +314,55 @@ TEST_F(ClientProcessTest, ATricklingDaysListHoldsTheMainWindowNoLongerThanTheSyn
     EXPECT_EQ(saved.at("2").state, GS_PAUSED);
 }
 
+// What quits and kills left of unpackings over games on disk is finished at the next start, in the
+// background, and nothing of it is left: a downloaded game whose moves a kill cut, part old and
+// part new, is unpacked again; games left downloading with their archives whole, over an older
+// version (with what its cut unpacking wrote beside it, or without), are unpacked when they
+// resume and only then saved as downloaded; a game that is not downloaded loses what an
+// unpacking left, and so do the leftovers of earlier removals.
+TEST_F(ClientProcessTest, UnpackingsThatWereCutOrKilledAreFinishedAtTheNextStart) {
+    const std::string archive = ManyFilesArchive(300, "new");
+    ScriptedHttpServer server([&](const HttpRequest& request) { return HttpReply::ForFile(request, archive); });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
+    SetInfo settings;
+    settings.autodown = true;
+    WriteCatalogue({{1, GS_DOWNLOADED}, {2, GS_DOWNLOADING}, {3, GS_DOWNLOADING}, {4, GS_NONE}}, settings);
+    for (const std::string id : {"1", "2", "3", "4"}) m_folder.Write("download/" + id + ".zip", archive);
+    for (const std::string id : {"1", "2", "3"}) {
+        m_folder.Write("game/" + id + "/index.dat", "[config]\nfile=old.sh\n");
+        m_folder.Write("game/" + id + "/old.sh", "#!/bin/sh\necho old\n");
+        m_folder.Write("game/" + id + "/data/0/0.dat", "old0");
+    }
+    // Game 1: the moves were killed after the index; game 2: the unpacking was cut before them.
+    m_folder.Write("game/1/index.dat", "[config]\nfile=run.sh\n");
+    m_folder.Write("game/.1.unpacking/kept/0", "[config]\nfile=old.sh\n");
+    m_folder.Write("game/.1.unpacking/new/data/0/0.dat", "new0");
+    m_folder.Write("game/.2.unpacking/new/data/0/0.dat", "new0");
+    m_folder.Write("game/.4.unpacking/new/data/0/0.dat", "new0");
+    m_folder.Write("game/.leftovers/3-77/kept/0", "old");
+
+    Start();
+    const std::filesystem::path gamesFolder = m_folder.Path() / "game";
+    ASSERT_TRUE(WaitFor([&] {
+        const GameMap saved = SavedGames();
+        return saved.at("2").state == GS_DOWNLOADED && saved.at("3").state == GS_DOWNLOADED &&
+               !HasUnpackingLeftovers(gamesFolder);
+    })) << Output();
+    kill(m_pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(), 0);
+    const GameMap saved = SavedGames();
+    for (const std::string id : {"1", "2", "3"}) {
+        SCOPED_TRACE("game " + id);
+        EXPECT_EQ(saved.at(id).state, GS_DOWNLOADED);
+        EXPECT_EQ(m_folder.Read("game/" + id + "/index.dat"), "[config]\nfile=run.sh\n");
+        EXPECT_EQ(m_folder.Read("game/" + id + "/run.sh"), "#!/bin/sh\necho new\n");
+        EXPECT_EQ(m_folder.Read("game/" + id + "/data/0/0.dat"), "new0");
+        EXPECT_EQ(m_folder.Read("game/" + id + "/data/43/299.dat"), "new299");
+    }
+    EXPECT_EQ(saved.at("4").state, GS_NONE);
+    EXPECT_FALSE(std::filesystem::exists(gamesFolder / "4"));
+}
+
 // Every way out of the client: the signals a terminal or a session sends, the updater's quit
 // request, the tray's "退出" and the close button (which ends the client here, offscreen without
 // a tray, as the settings ask).
@@ -327,16 +420,9 @@ TEST_P(ClientQuitTest, KeepsEveryDownloadThatFinishesWhileItQuits) {
     SetInfo settings = QuittingSettings();
     settings.autodown = true;
     settings.maxnum = 10;
-    GameMap games;
-    for (int id = 1; id <= kGames; ++id) {
-        GameInfo& game = games[std::to_string(id)];
-        game.id = std::to_string(id);
-        game.name = "game " + game.id;
-        game.sizetext = "4M";
-        game.state = GS_DOWNLOADING;
-    }
-    ASSERT_TRUE(SaveGameList(games, m_folder.WideFolder() + L"gamelist.xml"));
-    ASSERT_TRUE(XmlData(m_folder.WideFolder()).SaveSet(L"set.xml", settings));
+    std::map<int, int> states;
+    for (int id = 1; id <= kGames; ++id) states[id] = GS_DOWNLOADING;
+    WriteCatalogue(states, settings, "4M");
     Start();
     const std::filesystem::path firstArchive = m_folder.Path() / "download/1.zip";
     ASSERT_TRUE(WaitFor([&] {
@@ -361,6 +447,55 @@ TEST_P(ClientQuitTest, KeepsEveryDownloadThatFinishesWhileItQuits) {
             EXPECT_EQ(game.state, GS_DOWNLOADING);
             EXPECT_FALSE(std::filesystem::exists(level));
         }
+    }
+}
+
+// Four large archives are being unpacked on one processor when the client is asked to quit. The
+// unpackings share one grace and are then all cut at once, and nothing on the way out removes what
+// they wrote, so the client ends well before the updater's hand-over would kill it, with its
+// states saved: a game whose files are not all in stays downloading, its archive whole, and what
+// its unpacking wrote stays beside it for the next start.
+TEST_P(ClientQuitTest, EndsSoonWhileLargeArchivesAreUnpackedOnOneProcessor) {
+    constexpr int kGames = 4;
+    static const std::string archive = ManyFilesArchive(12000, "new");
+    ScriptedHttpServer server([&](const HttpRequest& request) { return HttpReply::ForFile(request, archive); });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
+    SetInfo settings = QuittingSettings();
+    settings.autodown = true;
+    std::map<int, int> states;
+    for (int id = 1; id <= kGames; ++id) {
+        states[id] = GS_DOWNLOADING;
+        m_folder.Write("download/" + std::to_string(id) + ".zip", archive);
+    }
+    WriteCatalogue(states, settings, "2M");
+    m_oneProcessor = true;
+    Start();
+    const auto staged = [&](int id) {
+        return m_folder.Path() / "game" / ("." + std::to_string(id) + ".unpacking") / "new" / "data";
+    };
+    ASSERT_TRUE(WaitFor([&] {
+        for (int id = 1; id <= kGames; ++id)
+            if (!std::filesystem::exists(staged(id))) return false;
+        return true;
+    }));
+    const auto asked = std::chrono::steady_clock::now();
+    Quit();
+    ASSERT_EQ(WaitForExit(), 0);
+    // The updater ends a client that is still there 12.5 s after its request, skipping the save.
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 12s);
+
+    const GameMap saved = SavedGames();
+    for (int id = 1; id <= kGames; ++id) {
+        const std::string key = std::to_string(id);
+        SCOPED_TRACE("game " + key);
+        EXPECT_EQ(m_folder.Read("download/" + key + ".zip"), archive);
+        if (saved.at(key).state == GS_DOWNLOADED) {
+            EXPECT_EQ(m_folder.Read("game/" + key + "/data/31/11999.dat"), "new11999");
+            continue;
+        }
+        EXPECT_EQ(saved.at(key).state, GS_DOWNLOADING);
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / key));
+        EXPECT_TRUE(std::filesystem::exists(staged(id)) && !std::filesystem::is_empty(staged(id)));
     }
 }
 

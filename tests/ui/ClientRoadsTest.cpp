@@ -385,47 +385,60 @@ TEST_F(ClientRoadsTest, TheDownloadingPanePausesContinuesAndCancels) {
 }
 
 // A download paused in an earlier run shows the part on disk as soon as the client has started,
-// and continues from there.
+// and continues from there: a part of the archive is fetched on, a whole one (its unpacking was
+// cut) is unpacked.
 TEST_F(ClientRoadsTest, APausedDownloadShowsItsPartOnDiskFromTheStart) {
-    const int id = 4061;
-    AddFixtureGame(id).state = GS_PAUSED;
-    // 41 percent of the archive, beside the marker that names the server's version of it.
-    const std::string file = "download/4/4061.zip";
-    const std::string remote = *Files::ReadWholeFile(TestContentServer::Root() / file);
-    const size_t part = (remote.size() * 41 + 99) / 100;
-    const std::filesystem::path archive = m_folder.Write("download/4061.zip", remote.substr(0, part));
-    const std::string validator = ParseValidator(HttpText().Head(TestContentServer::Url(file + "?probe")));
-    ASSERT_TRUE(WriteVersionMarker(MarkerPath(archive.string()), validator,
-                                   static_cast<std::int64_t>(remote.size())));
+    for (const int percent : {41, 100}) {
+        SCOPED_TRACE(percent);
+        const int id = percent == 100 ? 4062 : 4061;
+        AddFixtureGame(id).state = GS_PAUSED;
+        // That part of the archive, beside the marker that names the server's version of it.
+        const std::string file = "download/4/" + Id(id) + ".zip";
+        const std::string remote = *Files::ReadWholeFile(TestContentServer::Root() / file);
+        const size_t part = (remote.size() * percent + 99) / 100;
+        const std::filesystem::path archive =
+            m_folder.Write("download/" + Id(id) + ".zip", remote.substr(0, part));
+        const std::string validator =
+            ParseValidator(HttpText().Head(TestContentServer::Url(file + "?probe")));
+        ASSERT_TRUE(WriteVersionMarker(MarkerPath(archive.string()), validator,
+                                       static_cast<std::int64_t>(remote.size())));
 
-    CTavrin_ClientDlg window;
-    OpenOnTheSubClass(window);
-    WhenOpen<CheckDetialDlg> manager([&](CheckDetialDlg& dialog) {
-        const DowningList& rows = dialog.DowningPane().RowList();
-        ASSERT_TRUE(GuiTest::PumpUntil([&] { return rows.Rows().contains(id); }, kDownloadDeadline));
-        EXPECT_TRUE(rows.Rows().at(id).paused);
-        EXPECT_EQ(ShownText(*rows.Rows().at(id).percentText), L"41%");
-        EXPECT_EQ(rows.Rows().at(id).percent, 41);
-        dialog.repaint();
-        Render(dialog, "download_manager_paused_at_start");
+        CTavrin_ClientDlg window;
+        OpenOnTheSubClass(window);
+        WhenOpen<CheckDetialDlg> manager([&](CheckDetialDlg& dialog) {
+            const DowningList& rows = dialog.DowningPane().RowList();
+            ASSERT_TRUE(GuiTest::PumpUntil([&] { return rows.Rows().contains(id); }, kDownloadDeadline));
+            EXPECT_TRUE(rows.Rows().at(id).paused);
+            EXPECT_EQ(ShownText(*rows.Rows().at(id).percentText), std::to_wstring(percent) + L"%");
+            EXPECT_EQ(rows.Rows().at(id).percent, percent);
+            dialog.repaint();
+            Render(dialog, "download_manager_paused_at_start_" + std::to_string(percent));
 
-        Click(*rows.Rows().at(id).continueButton);
-        ASSERT_TRUE(GuiTest::PumpUntil([&] { return State(id) == GS_DOWNLOADING; }, kDownloadDeadline));
-        int lowest = 100;
-        ASSERT_TRUE(GuiTest::PumpUntil(
-            [&] {
-                lowest = std::min(lowest, rows.Rows().at(id).percent);
-                return rows.Rows().at(id).percent > 41;
-            },
-            kDownloadDeadline));
-        EXPECT_EQ(lowest, 41);
-        Click(*rows.Rows().at(id).stopButton);
-        ASSERT_TRUE(GuiTest::PumpUntil([&] { return !rows.Rows().contains(id); }, kDownloadDeadline));
-        dialog.SetPane(nullptr, 0);
-    });
-    Click(window.Bar()->Text(TopBar::kManagerLink));
-    ASSERT_TRUE(
-        GuiTest::PumpUntil([&] { return manager.Done() && !window.m_pDownloadManager; }, kDownloadDeadline));
+            Click(*rows.Rows().at(id).continueButton);
+            if (percent == 100) {
+                ASSERT_TRUE(
+                    GuiTest::PumpUntil([&] { return State(id) == GS_DOWNLOADED; }, kDownloadDeadline));
+                EXPECT_TRUE(std::filesystem::exists(m_folder.Path() / "game" / Id(id) / "index.dat"));
+            } else {
+                ASSERT_TRUE(
+                    GuiTest::PumpUntil([&] { return State(id) == GS_DOWNLOADING; }, kDownloadDeadline));
+                int lowest = 100;
+                ASSERT_TRUE(GuiTest::PumpUntil(
+                    [&] {
+                        lowest = std::min(lowest, rows.Rows().at(id).percent);
+                        return rows.Rows().at(id).percent > percent;
+                    },
+                    kDownloadDeadline));
+                EXPECT_EQ(lowest, percent);
+                Click(*rows.Rows().at(id).stopButton);
+            }
+            ASSERT_TRUE(GuiTest::PumpUntil([&] { return !rows.Rows().contains(id); }, kDownloadDeadline));
+            dialog.SetPane(nullptr, 0);
+        });
+        Click(window.Bar()->Text(TopBar::kManagerLink));
+        ASSERT_TRUE(GuiTest::PumpUntil([&] { return manager.Done() && !window.m_pDownloadManager; },
+                                       kDownloadDeadline));
+    }
 }
 
 // "开始下载" while maxnum downloads run, and for a game larger than the free space: the
