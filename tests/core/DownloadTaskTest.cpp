@@ -497,7 +497,7 @@ TEST_F(DownloadTaskTest, ATransferIsCutOnlyWhenNoByteCameForTheStallTime) {
         unsigned end;
         size_t kept;
     } cases[] = {
-        {"bytes far apart", [&](HttpReply& r) { r.SpaceOut(part, 6, std::chrono::milliseconds(1500)); },
+        {"bytes far apart", [&](HttpReply& r) { r.SpaceOut(part, 8, std::chrono::milliseconds(1500)); },
          DL_COMPLETE, kArchive.size()},
         {"no byte after a part", [&](HttpReply& r) { r.stallAfter = part; }, DL_INCOMPLETE, part},
     };

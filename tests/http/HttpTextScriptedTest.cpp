@@ -396,7 +396,7 @@ TEST_F(HttpTextScripted, ATransferThatStillMovesIsNotCut) {
     ScriptedHttpServer server([&](const HttpRequest& request) {
         HttpReply reply = request.target.starts_with("/file/cls/") ? HttpReply::Status(200, "OK", list)
                                                                    : HttpReply::ForFile(request, picture);
-        reply.SpaceOut(1000, 6, std::chrono::milliseconds(1500));
+        reply.SpaceOut(1000, 8, std::chrono::milliseconds(1500));
         return reply;
     });
     HttpText http(HttpText::Program::Client, {.connectSeconds = 5, .stallSeconds = 3});
