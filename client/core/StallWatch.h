@@ -4,9 +4,9 @@
 #include <cstdint>
 
 // Tells a stalled transfer: one that no byte has reached for the stall time. A transfer that
-// brings bytes goes on however long its silences between them, as a server that paces its
-// sending in bursts keeps; a transfer the user holds is not waiting for bytes, so its hold is
-// no silence. Used by one thread, from a transfer's progress callback.
+// brings bytes goes on however long the silences between them, as on a slow link that a server
+// paces in bursts; a transfer the user holds is not waiting for bytes, so its hold is no
+// silence. Used by one thread, from a transfer's progress callback.
 class StallWatch {
   public:
     using Clock = std::chrono::steady_clock;
