@@ -41,7 +41,7 @@ KeptArchive KeptArchiveOf(const std::string& archivePath) {
 }
 
 DownloadTask::DownloadTask(std::wstring programFolder, TransferLimits limits)
-    : m_strProgramFolder(std::move(programFolder)), m_limits(limits) {
+    : m_strProgramFolder(std::move(programFolder)), m_limits(limits), m_stall(limits.stallSeconds) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_ALL); });
     m_pCurl = curl_easy_init();
@@ -156,6 +156,7 @@ bool DownloadTask::WaitWhilePaused() {
 
 void DownloadTask::Perform() {
     if (curl_multi_add_handle(m_pMulti, m_pCurl) != CURLM_OK) return;
+    m_stall.Restart();
     for (int running = 1; running && !StopRequested();) {
         if (curl_multi_perform(m_pMulti, &running) != CURLM_OK) break;
         if (running) curl_multi_poll(m_pMulti, nullptr, 0, kPollMilliseconds, nullptr);
@@ -220,7 +221,7 @@ void DownloadTask::TransferFrom(std::int64_t have) {
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteToTaskFile);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, this);
     // No bound on the whole transfer: a slow link is never cut while it moves, only the
-    // connect time-out and the low-speed limit apply.
+    // connect time-out and the stall rule apply.
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     Perform();
@@ -294,12 +295,11 @@ size_t CollectAnswerHeader(char* data, size_t size, size_t count, void* context)
     return size * count;
 }
 
-int PollTaskRequests(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int PollTaskRequests(void* context, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
     auto* task = static_cast<DownloadTask*>(context);
     if (task->StopRequested()) return 1;
     // The header request is never held: a pause given meanwhile holds the body transfer.
-    if (!task->m_holdAllowed) return 0;
-    const bool paused = task->IsPaused();
+    const bool paused = task->m_holdAllowed && task->IsPaused();
     if (paused && !task->m_held) {
         curl_easy_pause(task->m_pCurl, CURLPAUSE_RECV);
         task->m_held = true;
@@ -307,7 +307,7 @@ int PollTaskRequests(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off
         curl_easy_pause(task->m_pCurl, CURLPAUSE_CONT);
         task->m_held = false;
     }
-    return 0;
+    return task->m_stall.Stalled(received, task->m_held) ? 1 : 0;
 }
 
 void DownloadTask::RunWorker() {

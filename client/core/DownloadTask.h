@@ -15,6 +15,7 @@
 
 #include "client/core/DownloadMessages.h"
 #include "client/core/SpeedFigure.h"
+#include "client/core/StallWatch.h"
 #include "client/core/TransferLimits.h"
 #include "platform/WindowHandle.h"
 
@@ -131,6 +132,7 @@ class DownloadTask {
     enum class Answer { Undecided, Kept, Refused } m_answer = Answer::Undecided;
     bool m_holdAllowed = false;  // only the body transfer is ever held
     bool m_held = false;
+    StallWatch m_stall;  // of the request under way
 };
 
 // What an earlier attempt left of a game's archive that a continued download goes on from: its
@@ -149,5 +151,6 @@ void DownloadThreadProc(DownloadTask* task);
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* task);
 // libcurl header callback of the transfer: keeps the headers of the last answer.
 size_t CollectAnswerHeader(char* data, size_t size, size_t count, void* task);
-// libcurl progress callback: applies the stop, pause and continue requests.
+// libcurl progress callback: applies the stop, pause and continue requests, and ends a stalled
+// transfer.
 int PollTaskRequests(void* task, curl_off_t, curl_off_t, curl_off_t, curl_off_t);

@@ -9,6 +9,7 @@
 
 #include "client/core/DownloadMarker.h"
 #include "client/core/HttpParsing.h"
+#include "client/core/StallWatch.h"
 #include "client/core/TextEncoding.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
@@ -25,32 +26,42 @@ constexpr long kHeadTimeoutMs = 5000;
 constexpr long kReceiveBufferBytes = 256 * 1024;
 // A transfer is given the time that this many bytes a second would take, plus a second.
 constexpr std::int64_t kSlowestBytesPerSecond = 5120;
-// A transfer's pace is judged only after this long, so that its first round trips are not
-// taken for its pace.
+// A transfer's pace is judged only once this long has passed since its first byte, so that its
+// first pieces are not taken for its pace.
 constexpr auto kPaceWindow = std::chrono::seconds(3);
 
 using Clock = std::chrono::steady_clock;
 
 // Under an overall bound, a transfer whose pace cannot bring what is still missing before the
-// deadline is ended at once, rather than when the bound runs out.
+// deadline is ended at once, rather than when the bound runs out. Its pace is that of the bytes
+// it has brought since the first of them: a server slow to begin its answer shows no pace, and
+// until the first byte only the bound ends the wait.
 struct PaceWatch {
-    Clock::time_point started = Clock::now();
     std::optional<Clock::time_point> deadline;
+    std::optional<Clock::time_point> firstByte;
     bool outpaced = false;
 
+    // True too while no pace has shown.
     bool CanFinish(std::int64_t received, std::int64_t missing, Clock::time_point now) const {
-        if (!deadline) return true;
-        const double elapsed = std::chrono::duration<double>(now - started).count();
+        if (!deadline || !firstByte) return true;
+        const double elapsed = std::chrono::duration<double>(now - *firstByte).count();
         const double left = std::chrono::duration<double>(*deadline - now).count();
         return static_cast<double>(received) * left >= static_cast<double>(missing) * elapsed;
     }
     // The answer of a progress callback: non-zero ends the transfer.
     int Watch(std::int64_t received, std::int64_t missing) {
         const auto now = Clock::now();
-        if (now - started < kPaceWindow || CanFinish(received, missing, now)) return 0;
+        if (received > 0 && !firstByte) firstByte = now;
+        if (!firstByte || now - *firstByte < kPaceWindow || CanFinish(received, missing, now)) return 0;
         outpaced = true;
         return 1;
     }
+};
+
+// What the progress callback of a GET watches.
+struct TextWatch {
+    StallWatch stall;
+    PaceWatch pace;
 };
 
 // The ranged GET of DownloadFile. Its answer is judged before the first byte is kept:
@@ -68,7 +79,10 @@ struct RangedTransfer {
     std::ofstream file;
     std::string headers;
     enum class Verdict { Undecided, Keep, Refuse } verdict = Verdict::Undecided;
+    StallWatch stall;
     PaceWatch pace;
+
+    explicit RangedTransfer(const TransferLimits& limits) : stall(limits.stallSeconds) {}
 
     void Judge() {
         const std::string before = validator;
@@ -106,16 +120,20 @@ size_t WriteRangedBody(char* data, size_t size, size_t count, void* target) {
     return written;
 }
 
-// libcurl progress callback of the ranged GET: ends a transfer too slow for the overall bound.
-int WatchRangedPace(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// libcurl progress callback of the ranged GET: ends a stalled transfer, and one too slow for the
+// overall bound.
+int WatchRangedTransfer(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<RangedTransfer*>(target);
+    if (transfer->stall.Stalled(transfer->received, false)) return 1;
     return transfer->pace.Watch(transfer->received, transfer->size - transfer->have);
 }
 
-// libcurl progress callback of a GET: the same, once the answer has named its length.
-int WatchTextPace(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+// libcurl progress callback of a GET: the same; the pace once the answer has named its length.
+int WatchText(void* target, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t) {
+    auto* watch = static_cast<TextWatch*>(target);
+    if (watch->stall.Stalled(now, false)) return 1;
     if (total <= 0) return 0;
-    return static_cast<PaceWatch*>(target)->Watch(now, total - now);
+    return watch->pace.Watch(now, total - now);
 }
 
 // A body that is UTF-8 comes back in the local code page; anything else is taken to be
@@ -185,17 +203,17 @@ std::string HttpText::Get(const std::string& url) {
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER,
                      m_program == Program::Client ? kClientReferer : kUpdaterReferer);
     m_limits.ApplyTo(m_pCurl);
-    PaceWatch pace;
-    pace.deadline = m_deadline;
-    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, m_deadline ? 0L : 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchTextPace);
-    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &pace);
+    TextWatch watch{StallWatch(m_limits.stallSeconds), {}};
+    watch.pace.deadline = m_deadline;
+    curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchText);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &watch);
     CURLcode result = curl_easy_perform(m_pCurl);
     curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, nullptr);
     curl_easy_getinfo(m_pCurl, CURLINFO_RESPONSE_CODE, &m_nStatus);
     // A text that could not come in time at its pace: nothing after it can either.
-    if (pace.outpaced) m_deadline = Clock::now();
+    if (watch.pace.outpaced) m_deadline = Clock::now();
     // A body cut short is not the answer; it counts as nothing arrived.
     if (result != CURLE_OK || body.empty()) return {};
 
@@ -260,7 +278,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     // leaves the version of its bytes beside them.
     if (m_nLocalSize == 0 && !WriteVersionMarker(markerPath, validator, m_nRemoteSize)) return -1;
 
-    RangedTransfer transfer;
+    RangedTransfer transfer(m_limits);
     transfer.path = Files::FromGbk(localPath);
     transfer.markerPath = markerPath;
     transfer.validator = validator;
@@ -289,7 +307,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteRangedBody);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchRangedPace);
+    curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchRangedTransfer);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, &transfer);
     const CURLcode result = curl_easy_perform(m_pCurl);
     m_nStatus = ParseStatusCode(transfer.headers);
@@ -304,9 +322,11 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(ifRange);
 
-    // A file whose transfer could not finish in time at its pace: the files after it cannot
-    // either, so the bound ends now and the start goes on.
-    if (transfer.pace.outpaced || (result == CURLE_OPERATION_TIMEDOUT && !transfer.CanFinish(Clock::now())))
+    // A file whose transfer could not finish in time at its pace, or whose own time-out passed
+    // before its first byte: the files after it cannot either, so the bound ends now and the
+    // start goes on.
+    const bool timedOut = result == CURLE_OPERATION_TIMEDOUT;
+    if (transfer.pace.outpaced || (timedOut && (transfer.received == 0 || !transfer.CanFinish(Clock::now()))))
         m_deadline = Clock::now();
     if (LocalFileSize(localPath) == m_nRemoteSize) {
         DeleteFileNarrow(markerPath);

@@ -2,8 +2,6 @@
 
 void TransferLimits::ApplyTo(CURL* curl) const {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectSeconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, lowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, lowSpeedSeconds);
     // Time-outs by signal are unsafe in a threaded program; the resolver here is local.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 }

@@ -518,10 +518,10 @@ TEST_F(DownloadTaskTest, SizesBeyondTwoGigabytesAreAskedFor) {
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
 }
 
-TEST_F(DownloadTaskTest, HeldTransferOutlastsTheLowSpeedWindow) {
-    // A small archive on a slow link, held for several low-speed windows: neither a bound on the
-    // whole transfer nor the low-speed limit cuts it.
-    UseLimits({.connectSeconds = 10, .lowSpeedBytes = 1, .lowSpeedSeconds = 2});
+TEST_F(DownloadTaskTest, HeldTransferOutlastsTheStallTime) {
+    // A small archive on a slow link, held for several stall times: neither a bound on the
+    // whole transfer nor the stall rule cuts it.
+    UseLimits({.connectSeconds = 10, .stallSeconds = 2});
     const std::string small = GameArchive(20000);
     m_server.SetScript([&](const HttpRequest& request) {
         HttpReply reply = HttpReply::ForFile(request, small);
@@ -532,12 +532,47 @@ TEST_F(DownloadTaskTest, HeldTransferOutlastsTheLowSpeedWindow) {
     ASSERT_TRUE(WaitForProgress(7, [](LPARAM l) { return l != 0; }));
     Control(7, OP_PAUSE);
     ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
-    // The hold itself is what is tested: it lasts three low-speed windows.
+    // The hold itself is what is tested: it lasts three stall times.
     std::this_thread::sleep_for(std::chrono::seconds(6));
     Control(7, OP_RESUME);
     ASSERT_TRUE(WaitForEnd(7));
     EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_COMPLETE}));
     EXPECT_EQ(Archive(7), small);
+}
+
+// A transfer is cut only when no byte has come for the stall time. Bytes far apart, for several
+// stall times, bring the archive whole; a silence as long as the stall time ends the download
+// incomplete, its part kept for the next attempt.
+TEST_F(DownloadTaskTest, ATransferIsCutOnlyWhenNoByteCameForTheStallTime) {
+    UseLimits({.connectSeconds = 10, .stallSeconds = 3});
+    const size_t part = 20000;
+    struct Case {
+        const char* label;
+        std::function<void(HttpReply&)> shape;
+        unsigned end;
+        size_t kept;
+    } cases[] = {
+        {"bytes far apart", [&](HttpReply& r) { r.SpaceOut(part, 8, std::chrono::milliseconds(1500)); },
+         DL_COMPLETE, kArchive.size()},
+        {"no byte after a part", [&](HttpReply& r) { r.stallAfter = part; }, DL_INCOMPLETE, part},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(ArchivePath(7));
+        std::filesystem::remove(MarkerPath(7));
+        m_window.Clear();
+        m_server.SetScript([&](const HttpRequest& request) {
+            HttpReply reply = HttpReply::ForFile(request, kArchive);
+            c.shape(reply);
+            return reply;
+        });
+        ASSERT_EQ(Add(7, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(7));
+        EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, c.end}));
+        EXPECT_TRUE(Archive(7) == kArchive.substr(0, c.kept));
+        Control(7, OP_REMOVE, c.end == DL_COMPLETE ? 0 : OP_FAILED);
+        ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
+    }
 }
 
 TEST_F(DownloadTaskTest, HeldTransferWhoseServerGaveUpContinues) {

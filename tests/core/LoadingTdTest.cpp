@@ -362,7 +362,8 @@ TEST_F(LoaderStart, TheDaysMediaHoldTheStartNoLongerThanTheirBound) {
 
 // However the server holds the day's list, the list and the pictures after it hold the start no
 // longer than the sync's one bound. A list whose pace shows that it cannot come in time is given
-// up at once; a list not fetched leaves the catalogue as it was, and the next start merges it.
+// up at once, one that is slow to begin is waited for; a list not fetched leaves the catalogue as
+// it was, and the next start merges it.
 TEST_F(LoaderStart, TheDaysListAndItsPicturesTogetherHoldTheStartNoLongerThanOneBound) {
     std::string list = "<gamelist>";
     for (const std::string id : {"5", "6", "7"})
@@ -380,6 +381,10 @@ TEST_F(LoaderStart, TheDaysListAndItsPicturesTogetherHoldTheStartNoLongerThanOne
         {"the list trickles in at 2 bytes a second", LoadingTd::kSyncLimits,
          [](HttpReply& r) { r.bytesPerSecond = 2; }, {}, false, LoadingTd::kSyncLimits.totalSeconds / 2.0},
         {"the list never answers", {.totalSeconds = 3}, [](HttpReply& r) { r.silent = true; }, {}, false, 6},
+        // Before its first byte a list shows no pace: it is waited for, and merged.
+        {"the list's body comes 4 s after its headers", LoadingTd::kSyncLimits,
+         [](HttpReply& r) { r.silences = {{0, std::chrono::seconds(4)}}; }, {}, true,
+         LoadingTd::kSyncLimits.totalSeconds / 2.0},
         // Without a length its pace cannot be judged: only the bound ends what follows it.
         {"the list comes slowly without a length, and then no picture answers", {.totalSeconds = 6},
          [&](HttpReply& r) {

@@ -35,7 +35,7 @@ HttpReply BrokenList(std::optional<size_t> stallAfter, std::optional<size_t> dro
 
 // Short limits for the cases where the server stalls, so that it is given up quickly; the other
 // cases keep the usual limits, which a slow machine cannot run into.
-const TransferLimits kStallLimits{.connectSeconds = 5, .lowSpeedBytes = 1, .lowSpeedSeconds = 2};
+const TransferLimits kStallLimits{.connectSeconds = 5, .stallSeconds = 2};
 
 class HttpTextScripted : public ::testing::Test {
   protected:
@@ -328,7 +328,7 @@ TEST_F(HttpTextScripted, OneHandleServesItsRequestsInTurn) {
 }
 
 TEST_F(HttpTextScripted, AnOverallBoundHoldsForAllRequestsTogether) {
-    // Fast enough for the low-speed limit, far too slow ever to end.
+    // Never stalled, far too slow ever to end.
     ScriptedHttpServer server([](const HttpRequest& request) {
         HttpReply reply = request.target.starts_with("/file/cls/")
                               ? HttpReply::Status(200, "OK", std::string(100000, 'x'))
@@ -384,6 +384,69 @@ TEST_F(HttpTextScripted, AFileThatCannotFinishInTimeEndsTheBoundAtOnce) {
     EXPECT_EQ(http.DownloadFile(Local(), server->Url("file/ico/1.jpg")), -1)
         << "the files after it cannot make it either";
     EXPECT_EQ(server->Requests().size(), asked);
+}
+
+// Only a transfer that no byte has reached for the stall time is given up: bytes that keep
+// coming, however far apart, keep the list and the picture going for many stall times, and both
+// come whole. (The picture is large enough for its own time-out to lie beyond its silences.)
+TEST_F(HttpTextScripted, ATransferThatStillMovesIsNotCut) {
+    const std::string list = "<gamelist>" + std::string(3000, ' ') + "</gamelist>";
+    std::string picture;
+    for (int i = 0; i < 100000; ++i) picture += static_cast<char>('a' + i % 23);
+    ScriptedHttpServer server([&](const HttpRequest& request) {
+        HttpReply reply = request.target.starts_with("/file/cls/") ? HttpReply::Status(200, "OK", list)
+                                                                   : HttpReply::ForFile(request, picture);
+        reply.SpaceOut(1000, 8, std::chrono::milliseconds(1500));
+        return reply;
+    });
+    HttpText http(HttpText::Program::Client, {.connectSeconds = 5, .stallSeconds = 3});
+    EXPECT_EQ(http.Get(server.Url("file/cls/1.xml")), list);
+    EXPECT_EQ(http.DownloadFile(Local(), server.Url("file/ico/1.jpg")), 0);
+    EXPECT_TRUE(folder.Read("ico/1.jpg") == picture);
+}
+
+// A day's list is judged by the bytes it has brought. Before the first of them only the overall
+// bound ends the wait, so a list whose body comes seconds after its headers is taken. Once its
+// bytes show a pace that cannot bring it in time, it is given up at once, and the bound with it.
+TEST_F(HttpTextScripted, ADaysListIsJudgedByTheBytesItHasBrought) {
+    const std::string list(100000, 'x');
+    struct Case {
+        const char* label;
+        size_t bytesPerSecond;  // of the body once it begins
+        long totalSeconds;      // beyond the hang guard where only the pace can end the wait
+        bool taken;
+    } cases[] = {
+        {"then whole at once", 0, 35, true},
+        {"then trickling", 2, 3600, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(Local());
+        std::optional<ScriptedHttpServer> server;
+        server.emplace([&](const HttpRequest& request) {
+            if (!request.target.starts_with("/file/cls/")) return HttpReply::ForFile(request, kFile);
+            HttpReply reply = HttpReply::Status(200, "OK", list);
+            reply.silences = {{0, std::chrono::seconds(4)}};
+            reply.bytesPerSecond = c.bytesPerSecond;
+            return reply;
+        });
+        HttpText http(HttpText::Program::Client, {.totalSeconds = c.totalSeconds});
+        std::atomic<bool> ended = false;
+        std::string fetched;
+        std::thread fetch([&] {
+            fetched = http.Get(server->Url("file/cls/1.xml"));
+            ended = true;
+        });
+        EXPECT_TRUE(Eventually::Holds([&] { return ended.load(); }));
+        if (!ended) server.reset();  // which ends the transfer
+        fetch.join();
+        ASSERT_TRUE(server);
+        EXPECT_TRUE(fetched == (c.taken ? list : ""));
+
+        const size_t asked = server->Requests().size();
+        EXPECT_EQ(http.DownloadFile(Local(), server->Url("file/ico/1.jpg")), c.taken ? 0 : -1);
+        EXPECT_EQ(server->Requests().size() > asked, c.taken) << "the bound is over only when the list could not come";
+    }
 }
 
 TEST_F(HttpTextScripted, AFileThatCannotBeWrittenIsNotReportedComplete) {

@@ -95,6 +95,10 @@ HttpReply HttpReply::ForFile(const HttpRequest& request, const std::string& byte
     return reply;
 }
 
+void HttpReply::SpaceOut(size_t from, size_t count, std::chrono::milliseconds gap) {
+    for (size_t byte = from; byte < from + count; ++byte) silences.emplace_back(byte, gap);
+}
+
 HttpReply HttpReply::Status(int status, std::string reason, std::string body) {
     HttpReply reply;
     reply.status = status;
@@ -191,6 +195,11 @@ void ScriptedHttpServer::Stall() {
     m_changed.wait(guard, [this] { return m_stopping || m_stallsEnded; });
 }
 
+bool ScriptedHttpServer::KeepSilent(std::chrono::milliseconds length) {
+    std::unique_lock guard(m_lock);
+    return !m_changed.wait_for(guard, length, [this] { return m_stopping; });
+}
+
 bool ScriptedHttpServer::SendAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = send(fd, data, size, MSG_NOSIGNAL);
@@ -226,8 +235,15 @@ void ScriptedHttpServer::Serve(int fd) {
     const size_t chunk = reply.bytesPerSecond ? std::max<size_t>(reply.bytesPerSecond / 20, 1) : limit;
     const auto pause = reply.bytesPerSecond ? std::chrono::milliseconds(chunk * 1000 / reply.bytesPerSecond)
                                             : std::chrono::milliseconds(0);
+    auto silence = reply.silences.begin();
     for (size_t sent = 0; sent < limit;) {
+        if (silence != reply.silences.end() && silence->first <= sent) {
+            if (!KeepSilent((silence++)->second)) return;
+            continue;
+        }
         size_t n = std::min(chunk, limit - sent);
+        // A burst ends where the next silence begins.
+        if (silence != reply.silences.end()) n = std::min(n, silence->first - sent);
         if (!SendAll(fd, reply.body.data() + sent, n)) return;
         sent += n;
         {
@@ -235,11 +251,7 @@ void ScriptedHttpServer::Serve(int fd) {
             m_bodyBytesSent += n;
         }
         m_changed.notify_all();
-        if (reply.bytesPerSecond) {
-            std::unique_lock guard(m_lock);
-            if (m_changed.wait_for(guard, pause, [this] { return m_stopping; }))
-                return;
-        }
+        if (reply.bytesPerSecond && !KeepSilent(pause)) return;
     }
     if (reply.stallAfter && !reply.dropAfter) Stall();
 }

@@ -34,6 +34,13 @@ struct HttpReply {
     std::optional<size_t> stallAfter;  // send this many body bytes, then nothing until released
     bool silent = false;               // send nothing at all until released
     size_t bytesPerSecond = 0;         // pace the body; 0 sends at full speed
+    // Pauses in the body, in order: after this many body bytes, nothing for this long (a pause
+    // at 0 bytes comes after the headers), as a server that sends in bursts keeps them.
+    std::vector<std::pair<size_t, std::chrono::milliseconds>> silences;
+
+    // Silences of this length before each of `count` bytes from `from` on: a pace of under a byte
+    // a second while they last, which a speed averaged over a few seconds takes for none.
+    void SpaceOut(size_t from, size_t count, std::chrono::milliseconds gap);
 
     // A file served as a real server does: Range gives 206 with Content-Range (unless an If-Range
     // names another version than the strong ETag or the Last-Modified given here), HEAD only
@@ -77,6 +84,8 @@ class ScriptedHttpServer {
     bool SendAll(int fd, const char* data, size_t size);
     // Waits until the server stops or stalls are ended.
     void Stall();
+    // Sends nothing for this long; false when the server stops meanwhile.
+    bool KeepSilent(std::chrono::milliseconds length);
 
     mutable std::mutex m_lock;
     mutable std::condition_variable m_changed;  // stopping, a release, a new request

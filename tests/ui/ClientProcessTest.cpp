@@ -283,35 +283,75 @@ TEST_F(ClientProcessTest, AnUnreadableCatalogueThatCannotBeSetAsideIsToldAtStart
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "gamelist.xml.bad"));
 }
 
-// The day's list trickles in at 2 bytes a second and no picture answers: the start gives the list
-// up as soon as its pace shows that it cannot come within the sync's bound, and the main window
-// comes well within 45 s, over the catalogue of before.
-TEST_F(ClientProcessTest, ATricklingDaysListHoldsTheMainWindowNoLongerThanTheSyncsBound) {
+// However the server holds the day's list, and with no picture answering, the main window comes
+// within 45 s. A list that trickles in at 2 bytes a second is given up as soon as its pace shows
+// that it cannot come within the sync's bound, and the catalogue stays as it was; one whose body
+// comes 4 s after its headers, whole then, is waited for and merged.
+TEST_F(ClientProcessTest, TheDaysListHoldsTheMainWindowNoLongerThanTheSyncsBound) {
     std::string list = "<gamelist>";
     for (const std::string id : {"5", "6", "7"})
         list += "<game id=\"" + id + "\" name=\"g\" srcname=\"s\"><icopic>ico\\" + id + ".jpg</icopic></game>";
     list += "</gamelist>";
+    struct Case {
+        const char* label;
+        std::function<void(HttpReply&)> shape;
+        size_t games;  // in the catalogue afterwards
+    } cases[] = {
+        {"trickling", [](HttpReply& r) { r.bytesPerSecond = 2; }, 2},
+        {"its body 4 s late", [](HttpReply& r) { r.silences = {{0, 4s}}; }, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScriptedHttpServer server([&](const HttpRequest& request) {
+            if (!request.target.starts_with("/file/cls/")) {
+                HttpReply silent;
+                silent.silent = true;
+                return silent;
+            }
+            HttpReply reply = HttpReply::Status(200, "OK", list);
+            c.shape(reply);
+            return reply;
+        });
+        m_environment = {"ORBELLE_TEST_CONTENT_SERVER=" + server.Url()};
+        WriteCatalogue(GS_NONE, GS_PAUSED, SetInfo());
+        const auto started = std::chrono::steady_clock::now();
+        Start();
+        ASSERT_TRUE(WaitFor([&] { return MainWindowIsUp(); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 45s);
+        kill(m_pid, SIGTERM);
+        EXPECT_EQ(WaitForExit(), 0);
+        const GameMap saved = SavedGames();
+        EXPECT_EQ(saved.size(), c.games);
+        EXPECT_EQ(saved.at("2").state, GS_PAUSED);
+    }
+}
+
+// The server sends the archive in bursts, with a silence after the first one longer than a
+// low-speed rule averaged over a few seconds allows and shorter than a minute, as a server pacing
+// a slow link does: the download goes on through it, and the game is saved as downloaded.
+TEST_F(ClientProcessTest, ADownloadThatStillMovesIsNotCut) {
+    const std::string archive = GameArchiveBytes(10000, 1);
     ScriptedHttpServer server([&](const HttpRequest& request) {
-        if (!request.target.starts_with("/file/cls/")) {
-            HttpReply silent;
-            silent.silent = true;
-            return silent;
-        }
-        HttpReply reply = HttpReply::Status(200, "OK", list);
-        reply.bytesPerSecond = 2;
+        if (request.target != "/download/0/1.zip") return HttpReply::Status(404, "Not Found");
+        HttpReply reply = HttpReply::ForFile(request, archive);
+        reply.silences = {{4096, 45s}};
         return reply;
     });
     m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
-    WriteCatalogue(GS_NONE, GS_PAUSED, SetInfo());
-    const auto started = std::chrono::steady_clock::now();
+    SetInfo settings;
+    settings.autodown = true;
+    WriteCatalogue(GS_DOWNLOADING, GS_NONE, settings);
     Start();
-    ASSERT_TRUE(WaitFor([&] { return MainWindowIsUp(); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 45s);
+    ASSERT_TRUE(WaitFor([&] { return SavedGames()["1"].state == GS_DOWNLOADED; }));
     kill(m_pid, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0);
-    const GameMap saved = SavedGames();
-    EXPECT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved.at("2").state, GS_PAUSED);
+    EXPECT_EQ(SavedGames()["1"].state, GS_DOWNLOADED);
+    EXPECT_TRUE(m_folder.Read("game/1/data/level.bin") == GameLevelBytes(10000, 1));
+    const std::vector<HttpRequest> requests = server.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const HttpRequest& r) { return r.method == "GET" && r.target == "/download/0/1.zip"; }),
+              1)
+        << "one transfer, never cut and asked again";
 }
 
 // What quits and kills left of unpackings over games on disk is finished at the next start, in the

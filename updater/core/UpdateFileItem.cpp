@@ -20,8 +20,8 @@
 
 namespace {
 
-// Connecting gets 15 seconds; a transfer that stalls for half a minute is given up.
-constexpr TransferLimits kLimits{15, 1, 30};
+// Connecting gets 15 seconds; a transfer that no byte reaches for a minute is given up.
+constexpr TransferLimits kLimits{.connectSeconds = 15};
 
 }  // namespace
 
@@ -32,7 +32,8 @@ UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle
       m_hNotifyWnd(notifyWnd),
       m_strFolder(std::move(folder)),
       m_strName(std::move(name)),
-      m_strMd5(std::move(md5)) {}
+      m_strMd5(std::move(md5)),
+      m_stall(kLimits.stallSeconds) {}
 
 std::filesystem::path UpdateFileItem::TargetPath() const {
     return Files::FromWide(m_strFolder + L"/" + m_strSave);
@@ -76,6 +77,7 @@ bool UpdateFileItem::Download(CURL* curl) {
         return false;
     }
     m_nLastBytes = 0;
+    m_stall.Restart();
 
     const std::string url = TextCodec::WideToUtf8(m_strUrl);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
@@ -113,7 +115,8 @@ int UpdateFileItem::ProgressCallback(void* itemPointer, std::int64_t, std::int64
     item->m_nLastBytes = dlnow;
     if (!item->m_hNotifyWnd.IsNull())
         PostMessage(item->m_hNotifyWnd, WM_UPDATE_PROGRESS, static_cast<WPARAM>(difference), 0);
-    return item->m_pCancelled && item->m_pCancelled->load() ? 1 : 0;
+    const bool cancelled = item->m_pCancelled && item->m_pCancelled->load();
+    return cancelled || item->m_stall.Stalled(dlnow, false) ? 1 : 0;
 }
 
 bool UpdateFileItem::HasOldFile() const {

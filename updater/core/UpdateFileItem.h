@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "client/core/StallWatch.h"
 #include "platform/WindowHandle.h"
 
 typedef void CURL;
@@ -54,4 +55,5 @@ class UpdateFileItem {
                                 std::int64_t ulnow);
 
     std::FILE* m_pFile = nullptr;
+    StallWatch m_stall;
 };
