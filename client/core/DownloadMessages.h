@@ -11,7 +11,8 @@
 
 // --- Messages the main window receives ---
 
-// From the workers (and the main window itself): a DownloadStatus in the low word; lParam 0.
+// From the workers (and the main window itself): a DownloadStatus in the low word; lParam 0 from
+// the workers, the main window's own mark on the user's cancel.
 constexpr UINT WM_DOWNLOAD_STATUS = WM_USER + 201;
 // Per game: lParam (percent << 16) | kilobytes a second since the last report, or 0. The total entry
 // has a high word of 0 and the number of tasks in the low word.

@@ -69,6 +69,9 @@ constexpr int kSettingsButton = 1;
 constexpr int kNewestClass = 99;
 // "打开游戏"
 constexpr int kOpenGameLabel = 30;
+// The lParam of the DL_INCOMPLETE that the window posts itself for the user's cancel; a worker's
+// is 0.
+constexpr LPARAM kCancelledByUser = 1;
 
 constexpr int kDownloadTickMs = 1000;
 constexpr int kResumeDelayMs = 10;
@@ -137,7 +140,9 @@ void DrawRoundRect(QPainter& painter, int x, int y, int w, int h, int r) {
 
 }  // namespace
 
-CTavrin_ClientDlg::CTavrin_ClientDlg() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {
+CTavrin_ClientDlg::CTavrin_ClientDlg()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      m_failureTeller([this](const std::wstring& text) { ShowBox(kTitle, text); }) {
     // The window paints every pixel itself; nothing is erased beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -173,7 +178,7 @@ void CTavrin_ClientDlg::RegisterMessages() {
     on(WM_REQUEST_PROGRESS, [this](WPARAM w, LPARAM) { OnRequestProgress(w); });
     on(WM_LOCAL_GAME_ACTION, [this](WPARAM w, LPARAM l) { OnLocalGameAction(w, l); });
     on(WM_SHOW_GAME, [this](WPARAM w, LPARAM) { OnShowGame(w); });
-    on(WM_DOWNLOAD_STATUS, [this](WPARAM w, LPARAM) { OnDownloadStatus(w); });
+    on(WM_DOWNLOAD_STATUS, [this](WPARAM w, LPARAM l) { OnDownloadStatus(w, l); });
     on(WM_GAME_PROGRESS, [this](WPARAM w, LPARAM l) { OnGameProgress(w, l); });
     on(WM_DOWNLOAD_RESULT, [this](WPARAM w, LPARAM l) { OnDownloadResult(w, l); });
     on(WM_DOWNLOAD_COUNT, [this](WPARAM w, LPARAM) { OnDownloadCount(w); });
@@ -779,7 +784,7 @@ void CTavrin_ClientDlg::OnGameAction(WPARAM wParam) {
     const int gameId = static_cast<int>(HighWord(wParam));
     switch (LowWord(wParam)) {
     case GA_CANCEL:
-        PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_INCOMPLETE));
+        PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_INCOMPLETE), kCancelledByUser);
         break;
     case GA_PAUSE:
         PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_PAUSE));
@@ -912,7 +917,7 @@ void CTavrin_ClientDlg::OnShowGame(WPARAM wParam) {
     m_pDetailPanel->ShowGame(game ? *game : GameInfo());
 }
 
-void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
+void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam, LPARAM lParam) {
     const int gameId = static_cast<int>(HighWord(wParam));
     const unsigned status = LowWord(wParam);
     GameInfo* game = FindGame(gameId);
@@ -932,6 +937,10 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam) {
     case DL_NO_HEADERS:
     case DL_BAD_LENGTH:
     case DL_INCOMPLETE:
+        if (lParam == kCancelledByUser)
+            m_failureTeller.Cancelled(gameId);
+        else
+            m_failureTeller.Failed(gameId);
         m_endingDownloads[gameId] = true;
         control(OP_REMOVE, OP_FAILED);
         break;
@@ -985,6 +994,7 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
     } else if (operation == OP_REMOVE && failed == 1) {
         MarkDownloadEnded(*game, true);
         SetDownloadState(gameId, 0, 0);
+        m_failureTeller.Removed(gameId, LocalToWide(game->name.empty() ? game->id : game->name));
     }
     PostToDownloadManager(WM_DOWNLOAD_CHANGED, wParam, lParam);
 }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "client/ui/DownloadFailureTeller.h"
 #include "platform/BodyDrag.h"
 #include "platform/Message.h"
 #include "platform/MessageWindow.h"
@@ -82,6 +83,7 @@ public:
     int DownloadCount() const { return m_nDownloadCount; }
     bool IsRunning() const { return m_loop.isRunning(); }
     QLineEdit* SearchEdit() const { return m_pSearchEdit; }
+    const DownloadFailureTeller& FailureTeller() const { return m_failureTeller; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -138,7 +140,7 @@ private:
     void OnLocalGameAction(WPARAM wParam, LPARAM lParam);
     void OnRunResult(int gameId, unsigned result, unsigned failed);
     void OnShowGame(WPARAM wParam);
-    void OnDownloadStatus(WPARAM wParam);
+    void OnDownloadStatus(WPARAM wParam, LPARAM lParam);
     void OnGameProgress(WPARAM wParam, LPARAM lParam);
     void OnDownloadResult(WPARAM wParam, LPARAM lParam);
     void ResumeDownloads();
@@ -174,6 +176,7 @@ private:
     bool m_bTrayAnimating = false;
     int m_nTrayFrame = 0;
     int m_nDownloadCount = 0;
+    DownloadFailureTeller m_failureTeller;
     // Downloads whose end was reported and whose removal the control thread has not yet
     // confirmed: failed or not.
     std::map<int, bool> m_endingDownloads;

@@ -1,5 +1,6 @@
 // The client as a process of its own (offscreen) with the tests' content server: killed,
-// ended by a signal, or asked by the updater to quit, it loses no state.
+// ended by a signal, or asked by the updater to quit, it loses no state; a download that fails
+// by itself is told.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,7 @@
 #include "ZipWriter.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/SetInfo.h"
+#include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
 #include "client/ui/MainWindowMessages.h"
 #include "platform/QuitChannel.h"
@@ -93,6 +96,24 @@ class ClientProcessTest : public ::testing::Test {
         ASSERT_TRUE(XmlData(m_folder.WideFolder()).SaveSet(L"set.xml", settings));
     }
 
+    // Games 1, 2, ... by these names (wide here, GBK in the catalogue), each left downloading, with
+    // the settings that resume them at start.
+    void WriteDownloadingGames(const std::vector<std::wstring>& names) const {
+        GameMap games;
+        for (size_t i = 0; i < names.size(); ++i) {
+            GameInfo& game = games[std::to_string(i + 1)];
+            game.id = std::to_string(i + 1);
+            game.name = WideToLocal(names[i]);
+            game.sizetext = "80k";
+            game.state = GS_DOWNLOADING;
+        }
+        SetInfo settings;
+        settings.autodown = true;
+        settings.maxnum = 10;
+        ASSERT_TRUE(SaveGameList(games, m_folder.WideFolder() + L"gamelist.xml"));
+        ASSERT_TRUE(XmlData(m_folder.WideFolder()).SaveSet(L"set.xml", settings));
+    }
+
     void Start() {
         const auto home = m_home.Path().string();
         std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + m_runtime.Path().string(), "HOME=" + home,
@@ -144,6 +165,13 @@ class ClientProcessTest : public ::testing::Test {
     std::string Output() const {
         std::ifstream in(OutputFile());
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Waits until the client has shown a message box of its own.
+    bool WaitForABox() const {
+        return WaitFor([&] {
+            const std::string said = Output();
+            return said.find("msgbox ") != std::string::npos && said.ends_with('\n');
+        });
     }
     // The program folder can be read and its files run, but nothing in it can be made, renamed
     // or removed. Root is kept out by running the client as nobody, whose home and runtime
@@ -403,6 +431,118 @@ TEST_F(ClientProcessTest, UnpackingsThatWereCutOrKilledAreFinishedAtTheNextStart
     EXPECT_FALSE(std::filesystem::exists(gamesFolder / "4"));
 }
 
+// Archives of about 64 KB, as the scripted servers below hold them.
+std::string ArchiveOf(const HttpRequest& request) {
+    const std::string prefix = "/download/0/";
+    if (!request.target.starts_with(prefix)) return {};
+    return GameArchiveBytes(64 << 10,
+                            static_cast<std::uint32_t>(std::atoi(request.target.c_str() + prefix.size())));
+}
+
+// What a transfer under way has had before its server goes away.
+constexpr size_t kBytesBeforeTheServerGoes = 4096;
+
+// Every way a server fails all downloads at once: each gives the user one box that names every
+// game, and every game can be started again.
+struct ServerFailure {
+    const char* name;
+    // The answer to an archive's request; none for a port that refuses.
+    std::function<HttpReply(const HttpRequest& request)> reply;
+    bool goesAwayMidTransfer = false;
+};
+
+void PrintTo(const ServerFailure& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FailedDownloadsTest : public ClientProcessTest, public ::testing::WithParamInterface<ServerFailure> {};
+
+TEST_P(FailedDownloadsTest, DownloadsThatFailTogetherAreToldInOneBoxNamingThem) {
+    const ServerFailure& row = GetParam();
+    std::unique_ptr<ScriptedHttpServer> server;
+    if (row.reply) {
+        server = std::make_unique<ScriptedHttpServer>([&](const HttpRequest& request) {
+            if (ArchiveOf(request).empty()) return HttpReply::Status(404, "Not Found");
+            return row.reply(request);
+        });
+        m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server->Url());
+    } else {
+        const std::string closedPort =
+            ScriptedHttpServer([](const HttpRequest&) { return HttpReply(); }).Url();
+        m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + closedPort);
+    }
+    WriteDownloadingGames({L"星际矿工", L"深海探险", L"农场物语"});
+    Start();
+    if (row.goesAwayMidTransfer) {
+        ASSERT_TRUE(server->WaitForBodyBytes(3 * kBytesBeforeTheServerGoes));
+        server.reset();
+    }
+    ASSERT_TRUE(WaitForABox());
+    ASSERT_TRUE(WaitFor([&] {
+        const GameMap saved = SavedGames();
+        return std::all_of(saved.begin(), saved.end(),
+                           [](const auto& game) { return game.second.state == GS_NONE; });
+    }));
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Output(),
+              "msgbox Orbelle: 游戏《星际矿工》、《深海探险》、《农场物语》下载失败，请稍后重新下载！\n");
+    if (row.goesAwayMidTransfer)
+        for (const char* id : {"1", "2", "3"}) {
+            std::error_code error;
+            EXPECT_EQ(
+                std::filesystem::file_size(m_folder.Path() / "download" / (std::string(id) + ".zip"), error),
+                kBytesBeforeTheServerGoes)
+                << "the part of game " << id << " is kept for the next try";
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, FailedDownloadsTest,
+    ::testing::Values(
+        ServerFailure{"ThePortRefusesAtTheStartsResume", nullptr},
+        ServerFailure{"EveryAnswerIsAnErrorPage",
+                      [](const HttpRequest&) {
+                          return HttpReply::Status(503, "Service Unavailable", "<html>later</html>");
+                      }},
+        ServerFailure{"TheServerHangs",
+                      [](const HttpRequest&) {
+                          HttpReply silent;
+                          silent.silent = true;
+                          return silent;
+                      }},
+        ServerFailure{"TheServerGoesAwayMidTransfer",
+                      [](const HttpRequest& request) {
+                          HttpReply reply = HttpReply::ForFile(request, ArchiveOf(request));
+                          reply.stallAfter = kBytesBeforeTheServerGoes;
+                          return reply;
+                      },
+                      true}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Of two downloads under way, the user stops one; then the server goes away. Only the download
+// that failed by itself is told.
+TEST_F(ClientProcessTest, ACancelledDownloadIsNotToldAndOneThatFailsAfterIt) {
+    auto server = std::make_unique<ScriptedHttpServer>([](const HttpRequest& request) {
+        if (ArchiveOf(request).empty()) return HttpReply::Status(404, "Not Found");
+        HttpReply reply = HttpReply::ForFile(request, ArchiveOf(request));
+        reply.stallAfter = kBytesBeforeTheServerGoes;
+        return reply;
+    });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server->Url());
+    WriteDownloadingGames({L"星际矿工", L"深海探险"});
+    Start();
+    ASSERT_TRUE(server->WaitForBodyBytes(2 * kBytesBeforeTheServerGoes));
+    Ask("cancel-1");
+    ASSERT_TRUE(WaitFor([&] { return SavedGames()["1"].state == GS_NONE; }));
+    server.reset();
+    ASSERT_TRUE(WaitForABox());
+    ASSERT_TRUE(WaitFor([&] { return SavedGames()["2"].state == GS_NONE; }));
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Output(), "msgbox Orbelle: 游戏《深海探险》下载失败，请稍后重新下载！\n");
+}
+
 // Every way out of the client: the signals a terminal or a session sends, the updater's quit
 // request, the tray's "退出" and the close button (which ends the client here, offscreen without
 // a tray, as the settings ask).
@@ -488,6 +628,7 @@ TEST_P(ClientQuitTest, KeepsEveryDownloadThatFinishesWhileItQuits) {
             EXPECT_FALSE(std::filesystem::exists(level));
         }
     }
+    EXPECT_EQ(Output(), "") << "the downloads the quit stopped did not fail";
 }
 
 // Four large archives are being unpacked on one processor when the client is asked to quit. The

@@ -1,13 +1,15 @@
 // Linked beside the client's own main into a test copy of the client: it answers the
 // system message boxes of start-up, writing each one's title and text to standard output,
 // writes the text of each of the client's own boxes there once, points the content server at
-// the tests' one when the tests name it, and takes the user's ways out that only a tray host or
-// a click gives: the word "tray-exit" or "close" written to ORBELLE_TEST_COMMAND_FILE.
+// the tests' one when the tests name it, and takes what the user does that only a tray host or
+// a click gives: the word "tray-exit", "close" or "cancel-ID" (a download's stop) written to
+// ORBELLE_TEST_COMMAND_FILE.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,7 +22,9 @@
 
 namespace {
 
-// What the tray's "退出" and the close button post to the main window.
+constexpr std::string_view kCancel = "cancel-";
+
+// What the tray's "退出", the close button and a download's stop post to the main window.
 void TakeCommand() {
     const char* file = std::getenv("ORBELLE_TEST_COMMAND_FILE");
     std::string command;
@@ -31,6 +35,10 @@ void TakeCommand() {
         std::filesystem::remove(file);
         if (command == "tray-exit") PostMessage(main->Handle(), WM_COMMAND, ID_TRAY_EXIT, 0);
         if (command == "close") PostMessage(main->Handle(), WM_CAPTION_BUTTON, MakeParam(CB_CLOSE, 0), 0);
+        if (command.starts_with(kCancel))
+            PostMessage(
+                main->Handle(), WM_GAME_ACTION,
+                MakeParam(static_cast<unsigned>(std::stoi(command.substr(kCancel.size()))), GA_CANCEL), 0);
     }
 }
 

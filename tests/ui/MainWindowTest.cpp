@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -43,7 +46,7 @@ std::wstring ButtonText(const MarkupText& text) {
     return {};
 }
 
-// Answers every message box that opens with the given result and keeps its title.
+// Answers every message box that opens with the given result and keeps its title and text.
 class BoxAnswerer {
 public:
     explicit BoxAnswerer(int answer) {
@@ -51,17 +54,61 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this, answer] {
             if (auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget())) {
                 m_titles.push_back(box->windowTitle().toStdWString());
+                m_texts.push_back(box->Text());
                 box->done(answer);
             }
         });
         m_timer.start();
     }
     const std::vector<std::wstring>& Titles() const { return m_titles; }
+    const std::vector<std::wstring>& Texts() const { return m_texts; }
 
 private:
     QTimer m_timer;
     std::vector<std::wstring> m_titles;
+    std::vector<std::wstring> m_texts;
 };
+
+// Keeps the text of every message box that opens, and how many were open at once at most;
+// answers none.
+class BoxLog {
+public:
+    BoxLog() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            int open = 0;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = dynamic_cast<MsgBox*>(window);
+                if (!box || !box->isVisible()) continue;
+                ++open;
+                if (!box->property("logged").toBool()) {
+                    box->setProperty("logged", true);
+                    m_texts.push_back(box->Text());
+                }
+            }
+            m_mostOpen = std::max(m_mostOpen, open);
+        });
+        m_timer.start();
+    }
+    const std::vector<std::wstring>& Texts() const { return m_texts; }
+    int MostOpenAtOnce() const { return m_mostOpen; }
+
+private:
+    QTimer m_timer;
+    std::vector<std::wstring> m_texts;
+    int m_mostOpen = 0;
+};
+
+void AnswerTheOpenBox() {
+    if (auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget())) box->done(IDOK);
+}
+
+// A download that fails by itself, as the window hears of it: its worker's report, then the
+// control thread's answer to the removal that the window asks for.
+void FailByItself(const CTavrin_ClientDlg& window, unsigned gameId) {
+    PostMessage(window.Handle(), WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_NO_HEADERS), 0);
+    PostMessage(window.Handle(), WM_DOWNLOAD_RESULT, MakeParam(gameId, OP_REMOVE), OP_FAILED);
+}
 
 GameInfo Game(const std::string& id, int state) {
     GameInfo game;
@@ -187,6 +234,113 @@ TEST_F(MainWindowTest, UnfinishedDownloadsWaitPausedAndThoseOverTheLimitAreDropp
     EXPECT_NE(State("1"), GS_DOWNLOADING);  // autodown is off
     EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
 }
+
+// What game 1's download goes through, each message handled before the next; then game 3 fails
+// by itself. One box tells game 1 beside game 3 when its download failed by itself, and only
+// game 3 otherwise.
+struct DownloadStep {
+    UINT message;
+    unsigned code;  // wParam is (1 << 16) | code
+    LPARAM lParam = 0;
+};
+
+constexpr DownloadStep WorkerReports(unsigned status) { return {WM_DOWNLOAD_STATUS, status}; }
+constexpr DownloadStep kUserCancels{WM_GAME_ACTION, GA_CANCEL};
+constexpr DownloadStep kRemovedAsFailed{WM_DOWNLOAD_RESULT, OP_REMOVE, OP_FAILED};
+constexpr DownloadStep kRemovedAsComplete{WM_DOWNLOAD_RESULT, OP_REMOVE};
+
+struct DownloadEnd {
+    const char* name;
+    std::vector<DownloadStep> steps;
+    const wchar_t* told;
+    int state;  // game 1's afterwards
+};
+
+void PrintTo(const DownloadEnd& row, std::ostream* out) { *out << row.name; }
+
+class DownloadEndTest : public MainWindowTest, public ::testing::WithParamInterface<DownloadEnd> {};
+
+TEST_P(DownloadEndTest, OnlyADownloadThatFailedByItselfIsTold) {
+    const DownloadEnd& row = GetParam();
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    Open(window);
+    for (const DownloadStep& step : row.steps) {
+        PostMessage(window.Handle(), step.message, MakeParam(1, step.code), step.lParam);
+        GuiTest::Pump();
+    }
+    FailByItself(window, 3);
+    ASSERT_TRUE(
+        GuiTest::PumpUntil([&] { return !boxes.Texts().empty() && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{row.told});
+    EXPECT_EQ(boxes.Titles(), std::vector<std::wstring>{L"Orbelle"});
+    EXPECT_EQ(State("1"), row.state);
+}
+
+const wchar_t* const kBothFailed = L"游戏《game1》、《game3》下载失败，请稍后重新下载！";
+const wchar_t* const kOnlyGame3Failed = L"游戏《game3》下载失败，请稍后重新下载！";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, DownloadEndTest,
+    ::testing::Values(
+        DownloadEnd{"NoHeaders", {WorkerReports(DL_NO_HEADERS), kRemovedAsFailed}, kBothFailed, GS_NONE},
+        DownloadEnd{"BadLength", {WorkerReports(DL_BAD_LENGTH), kRemovedAsFailed}, kBothFailed, GS_NONE},
+        DownloadEnd{"Incomplete", {WorkerReports(DL_INCOMPLETE), kRemovedAsFailed}, kBothFailed, GS_NONE},
+        DownloadEnd{"TheUsersCancel", {kUserCancels, kRemovedAsFailed}, kOnlyGame3Failed, GS_NONE},
+        DownloadEnd{"TheUsersCancelAfterTheWorkersFailure",
+                    {WorkerReports(DL_INCOMPLETE), kUserCancels, kRemovedAsFailed},
+                    kOnlyGame3Failed,
+                    GS_NONE},
+        DownloadEnd{"Complete",
+                    {WorkerReports(DL_COMPLETE), kRemovedAsComplete},
+                    kOnlyGame3Failed,
+                    GS_DOWNLOADED}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Failures that come while a box is open are told once it has been answered, together in one more
+// box, and never over it: the box open may be the one that tells an earlier failure, or another.
+struct FirstBox {
+    const char* name;
+    std::function<void(const CTavrin_ClientDlg&)> open;
+    const wchar_t* text;
+};
+
+void PrintTo(const FirstBox& row, std::ostream* out) { *out << row.name; }
+
+class FailureWhileABoxIsOpenTest : public MainWindowTest, public ::testing::WithParamInterface<FirstBox> {};
+
+TEST_P(FailureWhileABoxIsOpenTest, IsToldAfterTheBoxInOneMore) {
+    BoxLog boxes;
+    CTavrin_ClientDlg window;
+    Open(window);
+    GuiTest::WhenReady(
+        window, [&] { return boxes.Texts().size() == 1; },
+        [&] {
+            FailByItself(window, 2);
+            FailByItself(window, 3);
+            GuiTest::WhenReady(
+                window, [&] { return window.FailureTeller().WaitsForABox(); }, AnswerTheOpenBox);
+        });
+    GuiTest::WhenReady(window, [&] { return boxes.Texts().size() == 2; }, AnswerTheOpenBox);
+    GetParam().open(window);
+    ASSERT_TRUE(
+        GuiTest::PumpUntil([&] { return boxes.Texts().size() == 2 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::wstring>{GetParam().text, L"游戏《game2》、《game3》下载失败，请稍后重新下载！"}));
+    EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, FailureWhileABoxIsOpenTest,
+    ::testing::Values(FirstBox{"AnEarlierFailures",
+                               [](const CTavrin_ClientDlg& window) { FailByItself(window, 1); },
+                               L"游戏《game1》下载失败，请稍后重新下载！"},
+                      FirstBox{"TheContactBox",
+                               [](const CTavrin_ClientDlg& window) {
+                                   PostMessage(window.Handle(), WM_OPEN_DIALOG, MakeParam(DK_CONTACT, 0), 0);
+                               },
+                               L"support@orbelle.example"}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, CloseButtonEndsTheClientWithoutATrayAndWhenClosingQuits) {
     {
