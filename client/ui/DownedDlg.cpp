@@ -31,6 +31,8 @@ const wchar_t* const kFolderLinkMarkup = L"/p=%d//a,linkl=1,c=%x,font,font,font_
 const wchar_t* const kCheckMarkup = L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d/%s";
 const wchar_t* const kRowCheckMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,line_width=%d,single_line=2/%s";
+const wchar_t* const kRowInfoMarkup =
+    L"/c=%x,font,font,font_face=%s,font_height=%d,line_width=%d,single_line=2/%s";
 const wchar_t* const kDeleteMarkup =
     L"/global,c=%x,font,font,font_face=%s,font_height=%d//a,p5=%d,btn_width=60,btn_height=18,btn_text='%s'/";
 const wchar_t* const kPrevMarkup =
@@ -55,8 +57,15 @@ constexpr int kCanvasWidth = 1000000;
 constexpr int kCanvasHeight = 320;
 constexpr int kRowsTop = 45;
 constexpr int kButtonRise = 4;
-// A row's check box and name run from x 10 and end, the name cut with "…", before its info at 370.
-constexpr int kNameColumnWidth = 355;
+// A row's columns: check box and name, info, button. The name and the info are cut with "…" a
+// gap before the next column, so neither runs under the button nor into the next page, which
+// stands beside this one on the canvas.
+constexpr int kRowLeft = 10;
+constexpr int kInfoLeft = 370;
+constexpr int kButtonLeft = 440;
+constexpr int kColumnGap = 5;
+constexpr int kNameColumnWidth = kInfoLeft - kColumnGap - kRowLeft;
+constexpr int kInfoColumnWidth = kButtonLeft - kColumnGap - kInfoLeft;
 constexpr int kSlideStep = 10;
 constexpr int kDragThreshold = 5;
 constexpr int kPageButtonCount = 5;
@@ -226,13 +235,14 @@ void DownedDlg::CreateRow(DownedRow& row, int rowIndex, int pageLeft) {
     row.separator = library.CreateText();
     row.separator->SetMarkup(kPictureMarkup, MarkupValues::ImageId(skin.paneRowImage));
     row.infoText = library.CreateText();
-    row.infoText->SetMarkup(kPlainMarkup, skin.rowTextStyle.color, m_face, skin.rowTextStyle.height,
-                            MarkupText::Escape(Wide(row.cominfo5)));
+    row.infoText->SetMarkup(kRowInfoMarkup, skin.rowTextStyle.color, m_face, skin.rowTextStyle.height,
+                            kInfoColumnWidth, MarkupText::Escape(Wide(row.cominfo5)));
     row.created = true;
-    m_pCanvas->AddObject(row.checkText->GetId(), pageLeft + 10, y + 2);
-    m_pCanvas->AddObject(row.infoText->GetId(), pageLeft + 370, y + 2);
-    m_pCanvas->AddObject(row.actionButton->GetId(), pageLeft + 440, y - kButtonRise);
-    if (rowIndex + 1 < m_nRowsPerPage) m_pCanvas->AddObject(row.separator->GetId(), pageLeft + 10, y + 20);
+    m_pCanvas->AddObject(row.checkText->GetId(), pageLeft + kRowLeft, y + 2);
+    m_pCanvas->AddObject(row.infoText->GetId(), pageLeft + kInfoLeft, y + 2);
+    m_pCanvas->AddObject(row.actionButton->GetId(), pageLeft + kButtonLeft, y - kButtonRise);
+    if (rowIndex + 1 < m_nRowsPerPage)
+        m_pCanvas->AddObject(row.separator->GetId(), pageLeft + kRowLeft, y + 20);
 }
 
 void DownedDlg::UpdatePageButtons(int current) {

@@ -23,7 +23,10 @@ constexpr int kHeight = 100;
 // The lit strip at the top, on whose middle the title and the close cross stand.
 constexpr int kStripHeight = 20;
 constexpr QPoint kTitlePosition(5, 5);
-constexpr QPoint kClosePosition(110, 2);
+// The close picture's cross stands 4 rows lower in its face than the title's letters in their
+// line, so the face starts that much higher than the title and the two are level, as in the
+// framed dialogs.
+constexpr QPoint kClosePosition(110, kTitlePosition.y() - 4);
 constexpr QPoint kMessagePosition(10, 40);
 // The buttons stand this far above the box's bottom; the message ends this far above them.
 constexpr int kButtonsRise = 30;

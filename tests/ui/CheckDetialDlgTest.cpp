@@ -18,6 +18,7 @@
 #include "client/ui/DowningList.h"
 #include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
+#include "markup/MarkupCanvas.h"
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
 
@@ -248,43 +249,59 @@ TEST_F(CheckDetialDlgTest, RendersEachPane) {
     SUCCEED();
 }
 
-// A name of 70 characters, as a catalogue name of 80 bytes gives, in every pane: it keeps to its
-// own column, cut with "…". The window as drawn with it differs from the window with a short
-// name only within that column, which ends where the row's next column starts (the progress bar
-// in the downloading pane, the info text in the other two).
+// A name of 70 characters, as a catalogue name of 80 bytes gives, and an info text as long, in
+// every pane: each keeps to its own column, cut with "…". The window as drawn with it differs
+// from the window with a short text only within that column, which ends where the row's next
+// column starts (the name's at the progress bar in the downloading pane, at the info text in the
+// other two; the info's at the row's button).
 const wchar_t* const kLongName =
     L"超级无敌宇宙星际大冒险之银河守护者传奇：暗影帝国的崛起 Galaxy Guardians Rise of the Empire";
+const wchar_t* const kLongInfo = L"HTML5 网页游戏，支持全屏、存档与手柄 Full screen, saves and gamepads";
 
-struct NameColumn {
+struct RowColumn {
     const char* name;
     int state;  // the game's, which puts it into the pane
     int tab;
+    bool info;  // the column of the game's cominfo5 text, else of its name
+    int columnLeft;
     int columnEnd;
-    std::function<const MarkupText&(CheckDetialDlg&)> nameText;
+    std::function<const MarkupText&(CheckDetialDlg&)> text;
 };
 
-void PrintTo(const NameColumn& row, std::ostream* out) {
+void PrintTo(const RowColumn& row, std::ostream* out) {
     *out << row.name;
 }
 
-// The panes stand at x 117 of the window; rows draw their names from x 10 of the pane.
+// The panes stand at x 117 of the window; rows draw their names from x 10 of the pane, the
+// downloaded and trash panes their info from x 370 and their button from x 440.
 constexpr int kPaneLeft = 117;
-const NameColumn kNameColumns[] = {
-    {"Downloading", GS_DOWNLOADING, 0, kPaneLeft + 220,
+const RowColumn kDowningColumns[] = {
+    {"DownloadingName", GS_DOWNLOADING, 0, false, kPaneLeft + 10, kPaneLeft + 220,
      [](CheckDetialDlg& m) -> const MarkupText& { return *m.DowningPane().RowList().Rows().at(1).nameText; }},
-    {"Downloaded", GS_DOWNLOADED, 1, kPaneLeft + 370,
+};
+// The columns of the panes whose pages stand side by side on one canvas.
+const RowColumn kPagedColumns[] = {
+    {"DownloadedName", GS_DOWNLOADED, 1, false, kPaneLeft + 10, kPaneLeft + 370,
      [](CheckDetialDlg& m) -> const MarkupText& { return *m.DownedPane().Pages().at(1).at(0).checkText; }},
-    {"Trash", GS_TRASH, 2, kPaneLeft + 370,
+    {"TrashName", GS_TRASH, 2, false, kPaneLeft + 10, kPaneLeft + 370,
      [](CheckDetialDlg& m) -> const MarkupText& { return *m.TrashPane().Pages().at(1).at(0).checkText; }},
+    {"DownloadedInfo", GS_DOWNLOADED, 1, true, kPaneLeft + 370, kPaneLeft + 440,
+     [](CheckDetialDlg& m) -> const MarkupText& { return *m.DownedPane().Pages().at(1).at(0).infoText; }},
+    {"TrashInfo", GS_TRASH, 2, true, kPaneLeft + 370, kPaneLeft + 440,
+     [](CheckDetialDlg& m) -> const MarkupText& { return *m.TrashPane().Pages().at(1).at(0).infoText; }},
 };
 
-class NameColumnTest : public ::testing::TestWithParam<NameColumn> {
+class RowColumnTest : public ::testing::TestWithParam<RowColumn> {
   protected:
-    // The download manager showing the pane, with game 1 of that name in it.
-    std::unique_ptr<CheckDetialDlg> Open(const std::wstring& name) {
-        fixture.SetGames({{1, name.c_str(), GetParam().state, "2M", L"HTML5"}});
+    // The download manager showing the pane, with game 1 in it bearing the text in the column,
+    // and after it as many numbered games of the same state as asked.
+    std::unique_ptr<CheckDetialDlg> Open(const std::wstring& text, int moreGames = 0) {
+        const RowColumn& column = GetParam();
+        fixture.SetGames({{1, column.info ? L"星际矿工" : text.c_str(), column.state, "2M",
+                           column.info ? text.c_str() : L"HTML5"}});
+        fixture.AddNumberedGames(2, moreGames, column.state);
         auto manager = std::make_unique<CheckDetialDlg>(mainWindow.Handle());
-        if (GetParam().state == GS_DOWNLOADING) {
+        if (column.state == GS_DOWNLOADING) {
             PostMessage(manager->Handle(), WM_GAME_PROGRESS, MakeParam(1, 0), Progress(42, 128));
             EXPECT_TRUE(
                 GuiTest::PumpUntil([&] { return manager->DowningPane().RowList().Rows().size() == 1; }));
@@ -292,32 +309,66 @@ class NameColumnTest : public ::testing::TestWithParam<NameColumn> {
         manager->show();
         GuiTest::Pump();
         manager->repaint();  // the tabs answer where they were drawn
-        GuiTest::Click(*manager, kTab[GetParam().tab]);
+        GuiTest::Click(*manager, kTab[column.tab]);
         GuiTest::Pump();
         manager->repaint();
         return manager;
     }
+    std::wstring ShortText() const { return GetParam().info ? L"HTML5" : L"星际矿工"; }
+    std::wstring LongText() const { return GetParam().info ? kLongInfo : kLongName; }
 
     DownloadManagerFixture fixture;
     RecordingSink mainWindow;
 };
 
-TEST_P(NameColumnTest, ALongNameKeepsToItsColumnCutWithAnEllipsis) {
-    const QImage withShortName = Open(L"星际矿工")->grab().toImage();
-    const std::unique_ptr<CheckDetialDlg> manager = Open(kLongName);
-    const QImage withLongName = manager->grab().toImage();
-    const QRect changed = DrawnText::ChangedArea(withShortName, withLongName, withLongName.rect());
+TEST_P(RowColumnTest, ALongTextKeepsToItsColumnCutWithAnEllipsis) {
+    const QImage withShortText = Open(ShortText())->grab().toImage();
+    const std::unique_ptr<CheckDetialDlg> manager = Open(LongText());
+    const QImage withLongText = manager->grab().toImage();
+    const QRect changed = DrawnText::ChangedArea(withShortText, withLongText, withLongText.rect());
     ASSERT_FALSE(changed.isEmpty());
-    EXPECT_GE(changed.left(), kPaneLeft + 10);
-    EXPECT_LT(changed.right(), GetParam().columnEnd) << "the name reaches x " << changed.right();
-    const MarkupLayout& shown = GetParam().nameText(*manager).Layout();
+    EXPECT_GE(changed.left(), GetParam().columnLeft);
+    EXPECT_LT(changed.right(), GetParam().columnEnd) << "the text reaches x " << changed.right();
+    const MarkupLayout& shown = GetParam().text(*manager).Layout();
     ASSERT_FALSE(shown.Items().empty());
     EXPECT_TRUE(shown.Items().back().text.endsWith(QChar(0x2026)));
-    ClientSkinFixture::Render(*manager, std::string("download-manager-long-name-") + GetParam().name);
+    ClientSkinFixture::Render(*manager, std::string("download-manager-long-text-") + GetParam().name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Panes, NameColumnTest, ::testing::ValuesIn(kNameColumns),
-                         [](const ::testing::TestParamInfo<NameColumn>& row) {
+// The next page stands beside the first on the pane's canvas: once the pane has slid there,
+// nothing of the first page's texts shows.
+using NextPageTest = RowColumnTest;
+
+TEST_P(NextPageTest, NothingOfTheFirstPageShowsOnTheNext) {
+    auto showSecondPage = [this](const std::wstring& text) {
+        std::unique_ptr<CheckDetialDlg> manager = Open(text, 10);
+        DownedDlg& pane = GetParam().state == GS_TRASH ? manager->TrashPane() : manager->DownedPane();
+        GuiTest::Click(pane, {331 + 15, 374 + 9});  // "后页"
+        const MarkupCanvas* canvas = pane.Pages().at(1).at(0).checkText->CurrentPlacement().canvas;
+        EXPECT_EQ(pane.CurrentPage(), 2);
+        EXPECT_TRUE(GuiTest::PumpUntil([&] { return !canvas->IsSliding(); }));
+        manager->repaint();
+        return manager;
+    };
+    const QImage withShortText = showSecondPage(ShortText())->grab().toImage();
+    const std::unique_ptr<CheckDetialDlg> manager = showSecondPage(LongText());
+    const QImage withLongText = manager->grab().toImage();
+    const QRect changed = DrawnText::ChangedArea(withShortText, withLongText, withLongText.rect());
+    EXPECT_TRUE(changed.isEmpty()) << "the first page shows from x " << changed.left() << " to "
+                                   << changed.right();
+    ClientSkinFixture::Render(*manager, std::string("download-manager-next-page-") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Downloading, RowColumnTest, ::testing::ValuesIn(kDowningColumns),
+                         [](const ::testing::TestParamInfo<RowColumn>& row) {
+                             return std::string(row.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Panes, RowColumnTest, ::testing::ValuesIn(kPagedColumns),
+                         [](const ::testing::TestParamInfo<RowColumn>& row) {
+                             return std::string(row.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Panes, NextPageTest, ::testing::ValuesIn(kPagedColumns),
+                         [](const ::testing::TestParamInfo<RowColumn>& row) {
                              return std::string(row.param.name);
                          });
 

@@ -3,7 +3,6 @@
 // by itself is told.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "EnvironmentWith.h"
 #include "Eventually.h"
 #include "SavedCatalogue.h"
 #include "ScriptedHttpServer.h"
@@ -36,8 +35,6 @@
 #include "client/core/XmlData.h"
 #include "client/ui/MainWindowMessages.h"
 #include "platform/QuitChannel.h"
-
-extern char** environ;
 
 namespace {
 
@@ -116,21 +113,14 @@ class ClientProcessTest : public ::testing::Test {
 
     void Start() {
         const auto home = m_home.Path().string();
-        std::vector<std::string> variables = {"XDG_RUNTIME_DIR=" + m_runtime.Path().string(), "HOME=" + home,
-                                              "XDG_CONFIG_HOME=" + home + "/config",
-                                              "XDG_DATA_HOME=" + home + "/data",
-                                              "ASAN_OPTIONS=detect_leaks=0",
-                                              "ORBELLE_TEST_COMMAND_FILE=" + CommandFile().string()};
-        variables.insert(variables.end(), m_environment.begin(), m_environment.end());
-        const size_t own = variables.size();
-        for (char** variable = environ; *variable; ++variable) {
-            const std::string_view inherited(*variable);
-            const auto sameName = [&](const std::string& set) {
-                return inherited.substr(0, inherited.find('=') + 1) == set.substr(0, set.find('=') + 1);
-            };
-            if (std::none_of(variables.begin(), variables.begin() + own, sameName))
-                variables.emplace_back(inherited);
-        }
+        std::vector<std::string> own = {"XDG_RUNTIME_DIR=" + m_runtime.Path().string(),
+                                        "HOME=" + home,
+                                        "XDG_CONFIG_HOME=" + home + "/config",
+                                        "XDG_DATA_HOME=" + home + "/data",
+                                        "ASAN_OPTIONS=detect_leaks=0",
+                                        "ORBELLE_TEST_COMMAND_FILE=" + CommandFile().string()};
+        own.insert(own.end(), m_environment.begin(), m_environment.end());
+        std::vector<std::string> variables = EnvironmentWith(std::move(own));
         std::vector<char*> envp;
         for (std::string& variable : variables) envp.push_back(variable.data());
         envp.push_back(nullptr);

@@ -52,7 +52,9 @@ TEST_P(DialogTitleStripTest, TitleAndCloseCrossShareTheMiddleOfTheTitleStrip) {
     const double middle = top + (strip - 1) / 2.0;
     EXPECT_LE(std::abs(title->Centre() - middle), 1.0) << "title rows " << title->first << "-" << title->last;
     EXPECT_LE(std::abs(cross->Centre() - middle), 1.0) << "cross rows " << cross->first << "-" << cross->last;
-    EXPECT_LE(std::abs(title->Centre() - cross->Centre()), 1.0);
+    EXPECT_LE(std::abs(title->Centre() - cross->Centre()), 0.5)
+        << "title rows " << title->first << "-" << title->last << ", cross rows " << cross->first << "-"
+        << cross->last;
     // Under the mouse the close button's face fills the strip and no more.
     GuiTest::Move(*dialog, {width - 31, top + strip / 2});
     GuiTest::Pump();

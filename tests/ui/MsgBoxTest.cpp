@@ -77,10 +77,15 @@ TEST_F(MsgBoxTest, OneButtonBoxHasNoSecondButton) {
 
 // The title and the close button's cross stand on one middle: that of the lit strip at the top.
 // A title's letters are judged down to the row of the line they stand on, without what hangs
-// further below it.
+// further below it. Letters that reach the ascenders' height are level with the cross, as the
+// framed dialogs' titles are; a title whose tallest letters are capitals starts a row lower.
 TEST_F(MsgBoxTest, TitleAndCloseCrossShareTheMiddleOfTheTopStrip) {
-    for (const wchar_t* title : {L"Warning", L"Orbelle", L"联系我们"}) {
-        MsgBox box(title, L"内容", false);
+    struct Title {
+        const wchar_t* text;
+        double levelWithin;
+    };
+    for (const Title title : {Title{L"Orbelle", 0.5}, Title{L"联系我们", 0.5}, Title{L"Warning", 1.0}}) {
+        MsgBox box(title.text, L"内容", false);
         box.show();
         GuiTest::Pump();
         const QImage shown = box.grab().toImage();
@@ -94,13 +99,32 @@ TEST_F(MsgBoxTest, TitleAndCloseCrossShareTheMiddleOfTheTopStrip) {
         const auto cross = DrawnText::InkRows(shown, QRect(112, 2, 30, kStripRows - 2));
         ASSERT_TRUE(letters && cross);
         const double middle = (kStripRows - 1) / 2.0;
-        const std::string name = QString::fromWCharArray(title).toStdString();
+        const std::string name = QString::fromWCharArray(title.text).toStdString();
         EXPECT_LE(std::abs(letters->Centre() - middle), 1.0)
             << name << ": title rows " << letters->first << "-" << letters->last;
         EXPECT_LE(std::abs(cross->Centre() - middle), 1.0)
             << name << ": cross rows " << cross->first << "-" << cross->last;
-        EXPECT_LE(std::abs(letters->Centre() - cross->Centre()), 1.0) << name;
+        EXPECT_LE(std::abs(letters->Centre() - cross->Centre()), title.levelWithin)
+            << name << ": title rows " << letters->first << "-" << letters->last << ", cross rows "
+            << cross->first << "-" << cross->last;
     }
+}
+
+// Under the mouse the close button's face lights the top strip (rows 0 to 20) below the frame's
+// edge, and no row of the body.
+TEST_F(MsgBoxTest, CloseFaceUnderTheMouseStaysInTheTopStrip) {
+    MsgBox box(L"Orbelle", L"内容", true);
+    box.show();
+    GuiTest::Pump();
+    const QImage resting = box.grab().toImage();
+    GuiTest::Move(box, {128, 9});
+    GuiTest::Pump();
+    const QImage hovered = box.grab().toImage();
+    const QRect face = DrawnText::ChangedArea(resting, hovered, hovered.rect());
+    ClientSkinFixture::Render(box, "msgbox_close_hover");
+    ASSERT_FALSE(face.isEmpty());
+    EXPECT_GE(face.top(), 1);
+    EXPECT_LE(face.bottom(), 20) << "the face reaches row " << face.bottom();
 }
 
 TEST_F(MsgBoxTest, TheBodyDragsTheBoxAndTheButtonsDoNot) {

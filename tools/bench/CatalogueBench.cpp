@@ -1,27 +1,5 @@
 // The catalogue's work at a large size, one measurement per call, so that
-// tools/bench/catalogue-bench.sh can run each in a fresh process and take medians:
-//   orbelle_catalogue_bench load FILE               XmlData::LoadGameList, milliseconds
-//   orbelle_catalogue_bench load-peer FILE          pugixml load_file of the same file
-//   orbelle_catalogue_bench save-list FILE FOLDER   SaveGameList of the catalogue into FOLDER
-//   orbelle_catalogue_bench save-states FILE FOLDER the exit save into a copy in FOLDER that an
-//                                                   earlier exit saved
-//   orbelle_catalogue_bench save-peer FILE FOLDER   pugixml save_file of the same file
-//   orbelle_catalogue_bench window FILE SKIN RUNS TEXT
-//                          with FILE's folder as the program folder: the main window's
-//                          search for TEXT and the list pane's first page of a sub-class
-//                          holding every game; medians of RUNS, milliseconds
-//   orbelle_catalogue_bench start FOLDER
-//                          the client of FOLDER started until its main window is shown
-//                          (it then starts FOLDER/Novalift, a stand-in that writes
-//                          FOLDER/shown): milliseconds and resident kilobytes at that moment
-//   orbelle_catalogue_bench day-content FILE CONTENT OUT
-//                          OUT becomes the CONTENT tree with the day's games under ids that
-//                          the catalogue FILE does not hold (those it holds move to free ids
-//                          from 1 to 65535; the media stay); prints "moved N"
-//   orbelle_catalogue_bench day-list FILE CONTENT URL WORK RUNS
-//                          the loader's sync, for a copy of the catalogue FILE, of the day's
-//                          list that URL serves from the CONTENT tree, against curl over one
-//                          connection; medians of RUNS, seconds
+// tools/bench/catalogue-bench.sh can run each in a fresh process and take medians.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +36,7 @@
 #include "platform/Files.h"
 #include "platform/ResourceModule.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ToolCommandLine.h"
 
 extern char** environ;
 
@@ -382,25 +361,43 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "load" && argc == 3) return Load(argv[2]);
-    if (mode == "load-peer" && argc == 3) return LoadPeer(argv[2]);
-    if (mode == "save-list" && argc == 4) return SaveList(argv[2], argv[3]);
-    if (mode == "save-states" && argc == 4) return SaveStates(argv[2], argv[3]);
-    if (mode == "save-peer" && argc == 4) return SavePeer(argv[2], argv[3]);
-    if (mode == "window" && argc == 6)
-        return Window(argc, argv, argv[2], argv[3], std::atoi(argv[4]), argv[5]);
-    if (mode == "start" && argc == 3) return Start(argv[2]);
-    if (mode == "day-content" && argc == 5) return DayContent(argv[2], argv[3], argv[4]);
-    if (mode == "day-list" && argc == 7)
-        return DayList(argv[2], argv[3], argv[4], argv[5], std::atoi(argv[6]));
-    std::fprintf(stderr,
-                 "usage: %s load|load-peer FILE\n"
-                 "       %s save-list|save-states|save-peer FILE FOLDER\n"
-                 "       %s window FILE SKIN RUNS TEXT\n"
-                 "       %s start FOLDER\n"
-                 "       %s day-content FILE CONTENT OUT\n"
-                 "       %s day-list FILE CONTENT URL WORK RUNS\n",
-                 argv[0], argv[0], argv[0], argv[0], argv[0], argv[0]);
-    return 2;
+    const ToolCommandLine commandLine(
+        argc, argv,
+        {"load|load-peer FILE", "save-list|save-states|save-peer FILE FOLDER", "window FILE SKIN RUNS TEXT",
+         "start FOLDER", "day-content FILE CONTENT OUT", "day-list FILE CONTENT URL WORK RUNS"},
+        "One measurement of the catalogue's work per call:\n"
+        "  load         XmlData::LoadGameList of the catalogue FILE, milliseconds\n"
+        "  load-peer    pugixml load_file of the same file\n"
+        "  save-list    SaveGameList of the catalogue into FOLDER\n"
+        "  save-states  the exit save into a copy in FOLDER that an earlier exit saved\n"
+        "  save-peer    pugixml save_file of the same file\n"
+        "  window       with FILE's folder as the program folder and the skin library SKIN: the main\n"
+        "               window's search for TEXT and the list pane's first page of a sub-class holding\n"
+        "               every game; medians of RUNS, milliseconds\n"
+        "  start        the client of FOLDER started until its main window is shown (it then starts\n"
+        "               FOLDER/Novalift, a stand-in that writes FOLDER/shown): milliseconds and\n"
+        "               resident kilobytes at that moment\n"
+        "  day-content  OUT becomes the CONTENT tree with the day's games under ids that the catalogue\n"
+        "               FILE does not hold (those it holds move to free ids from 1 to 65535; the media\n"
+        "               stay); prints \"moved N\"\n"
+        "  day-list     the loader's sync, for a copy of the catalogue FILE, of the day's list that URL\n"
+        "               serves from the CONTENT tree, against curl over one connection; medians of RUNS,\n"
+        "               seconds");
+    const std::vector<std::string>& arguments = commandLine.Arguments();
+    const std::string mode = arguments.empty() ? "" : arguments[0];
+    if (mode == "load" && arguments.size() == 2) return Load(arguments[1]);
+    if (mode == "load-peer" && arguments.size() == 2) return LoadPeer(arguments[1]);
+    if (mode == "save-list" && arguments.size() == 3) return SaveList(arguments[1], arguments[2]);
+    if (mode == "save-states" && arguments.size() == 3) return SaveStates(arguments[1], arguments[2]);
+    if (mode == "save-peer" && arguments.size() == 3) return SavePeer(arguments[1], arguments[2]);
+    if (mode == "window" && arguments.size() == 5)
+        return Window(argc, argv, arguments[1], arguments[2], commandLine.Number(3, 1), arguments[4]);
+    if (mode == "start" && arguments.size() == 2) return Start(arguments[1]);
+    if (mode == "day-content" && arguments.size() == 4)
+        return DayContent(arguments[1], arguments[2], arguments[3]);
+    if (mode == "day-list" && arguments.size() == 6)
+        return DayList(arguments[1], arguments[2], arguments[3], arguments[4], commandLine.Number(5, 1));
+    if (mode.empty()) commandLine.Wrong("no measurement named");
+    commandLine.Wrong("no measurement \"" + mode + "\" takes " + std::to_string(arguments.size() - 1) +
+                      " arguments");
 }

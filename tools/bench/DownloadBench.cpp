@@ -1,13 +1,13 @@
 // One DownloadTask from the content server on loopback, which fetches, checks and unpacks a game
 // archive, against "curl -o" of the same archive followed by "unzip -q" of it, measured in the
 // same run, best of several alternating rounds.
-//   orbelle_bench_download URL WORK_FOLDER
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "DownloadOneGame.h"
 #include "RunCommand.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -16,12 +16,13 @@ constexpr int kRounds = 5;
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s URL WORK_FOLDER\n", argv[0]);
-        return 2;
-    }
-    const std::string url = argv[1];
-    const std::string folder = std::filesystem::path(argv[2]).string() + "/";
+    const ToolCommandLine commandLine(
+        argc, argv, {"URL WORK_FOLDER"},
+        "Downloads and unpacks the game archive at URL in WORK_FOLDER with one DownloadTask and\n"
+        "with curl -o and unzip -q, and prints the best time of each and their ratio.");
+    commandLine.ExpectPlain(2, 2);
+    const std::string url = commandLine[0];
+    const std::string folder = std::filesystem::path(commandLine[1]).string() + "/";
     std::filesystem::create_directories(folder + "download");
     std::filesystem::create_directories(folder + "game");
     const std::string ours = folder + "download/7.zip";

@@ -1,6 +1,4 @@
-// Prints a TCP port of the loopback address that nothing holds at this moment, the one the
-// kernel gives a socket bound to port 0; the bench scripts start their servers on it.
-//   orbelle_free_port
+// The port is the one the kernel gives a socket bound to port 0.
 #include <cstdio>
 
 #include <arpa/inet.h>
@@ -8,7 +6,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-int main() {
+#include "tools/common/ToolCommandLine.h"
+
+int main(int argc, char** argv) {
+    ToolCommandLine(argc, argv, {""},
+                    "Prints a TCP port of the loopback address that nothing holds at this moment; the bench\n"
+                    "scripts start their servers on it.")
+        .ExpectPlain(0, 0);
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;

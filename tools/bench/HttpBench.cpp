@@ -1,6 +1,4 @@
-// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server,
-// downloaded into FOLDER.
-//   orbelle_http_bench URL FOLDER [ROUNDS]
+// Throughput of HttpText::DownloadFile against "curl -o" for one file on the content server.
 // Each round fetches the file afresh with both, each going first in every other round, so that
 // neither always meets a server and caches the other has warmed; the medians are compared.
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "client/core/HttpText.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -29,13 +28,14 @@ double Seconds(Clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s URL FOLDER [ROUNDS]\n", argv[0]);
-        return 2;
-    }
-    const std::string url = argv[1];
-    const std::filesystem::path folder = argv[2];
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
+    const ToolCommandLine commandLine(
+        argc, argv, {"URL FOLDER [ROUNDS]"},
+        "Downloads URL into FOLDER with HttpText::DownloadFile and with curl -o, ROUNDS times\n"
+        "each (default 5), and prints the throughput of both and their ratio.");
+    commandLine.ExpectPlain(2, 3);
+    const std::string url = commandLine[0];
+    const std::filesystem::path folder = commandLine[1];
+    const int rounds = commandLine.Count() > 2 ? commandLine.Number(2, 1) : 5;
     std::filesystem::create_directories(folder);
     const std::filesystem::path ours = folder / "ours.zip";
     const std::filesystem::path theirs = folder / "curl.zip";

@@ -1,6 +1,5 @@
-// MD5File against md5sum on the same large file: prints each one's throughput and the ratio.
-// Usage: orbelle_md5_bench [megabytes] (default 512). The file was just written, so both read it
-// from the page cache; the best of several rounds counts, so the digest work is what is measured.
+// MD5File against md5sum on the same large file. The file was just written, so both read it from
+// the page cache; the best of several rounds counts, so the digest work is what is measured.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tools/common/ToolCommandLine.h"
 #include "updater/core/MD5File.h"
 
 namespace {
@@ -44,10 +44,18 @@ double Best(Run run) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const long megabytes = argc > 1 ? std::atol(argv[1]) : 512;
+    const ToolCommandLine commandLine(
+        argc, argv, {"[MEGABYTES]"},
+        "Digests a file of MEGABYTES MiB (default 512) in /tmp with MD5File and with md5sum, and\n"
+        "prints the throughput of both and their ratio.");
+    commandLine.ExpectPlain(0, 1);
+    const long megabytes = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 512;
     char pattern[] = "/tmp/md5-bench-XXXXXX";
     int fd = mkstemp(pattern);
-    if (fd < 0 || megabytes <= 0) return 1;
+    if (fd < 0) {
+        std::perror("orbelle_md5_bench: /tmp");
+        return 1;
+    }
     close(fd);
     const std::filesystem::path file = pattern;
     {

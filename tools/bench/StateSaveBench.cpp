@@ -2,11 +2,9 @@
 // client's saver (GameStateSaver::Watch, the writer works on its own thread) against the
 // exit save on the UI thread (XmlData::SaveGameStates), which is what writing each change
 // at once would cost. Also the time from the change until both files are written, and the
-// cost of a watch that finds nothing. Medians of 21 rounds.
-//   orbelle_state_save_bench [games]         (default 10000)
-// With a catalogue file, the memory the saver's first save leaves resident, in a process
-// that has read the catalogue as the loader reads it at start, against what it held before:
-//   orbelle_state_save_bench memory GAMELIST
+// cost of a watch that finds nothing. Medians of 21 rounds. With a catalogue file, the memory
+// the saver's first save leaves resident, in a process that has read the catalogue as the
+// loader reads it at start, against what it held before.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +21,7 @@
 #include "client/core/GameStateSaver.h"
 #include "client/core/XmlData.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -119,8 +118,19 @@ int ResidentAfterSaves(const std::filesystem::path& list) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc > 2 && std::string(argv[1]) == "memory") return ResidentAfterSaves(argv[2]);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const ToolCommandLine commandLine(
+        argc, argv, {"[GAMES]", "memory GAMELIST"},
+        "Times how long a change of game state holds the UI thread with a catalogue of GAMES games\n"
+        "(default 10000), the running client's saver against the exit save, in a folder under the\n"
+        "temporary folder. With memory, prints the memory the saver's first save of the catalogue\n"
+        "GAMELIST leaves resident, against what the process held after reading it.");
+    commandLine.ExpectPlain(0, 2);
+    if (commandLine.Count() > 0 && commandLine[0] == "memory") {
+        if (commandLine.Count() != 2) commandLine.Wrong("memory needs a GAMELIST");
+        return ResidentAfterSaves(commandLine[1]);
+    }
+    if (commandLine.Count() > 1) commandLine.Wrong("too many arguments");
+    const int count = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 10000;
     const std::filesystem::path folder = MakeFolder();
     if (folder.empty()) return 1;
     const std::wstring programFolder = ProgramFolderOf(folder);

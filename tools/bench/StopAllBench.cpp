@@ -1,7 +1,6 @@
 // DownControlThread::StopAll with eight stalled transfers against the stop of a single stalled
 // transfer, the median of several rounds. A loopback server sends the first bytes of every answer and
 // then nothing, as a server that hangs does; the exit of the client must not wait on each in turn.
-//   orbelle_bench_stop_all
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "client/core/DownloadMessages.h"
 #include "platform/MessageQueue.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -144,7 +144,13 @@ double StopAllSeconds(StallingServer& server, const std::filesystem::path& folde
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    ToolCommandLine(
+        argc, argv, {""},
+        "Times DownControlThread::StopAll with eight transfers stalled on a loopback server\n"
+        "against the stop of one, in a folder under the temporary folder, and prints both medians\n"
+        "and their ratio.")
+        .ExpectPlain(0, 0);
     StallingServer server;
     const std::filesystem::path work = std::filesystem::temp_directory_path() / "orbelle-stop-all-bench";
     std::vector<double> all, one;

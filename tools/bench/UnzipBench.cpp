@@ -1,8 +1,6 @@
 // CZipFile extracting two archives against "unzip -q" of the same archive into another folder,
 // measured in the same run, best of several rounds: about 100 MB in some 2,000 entries, and
-// 50,000 small entries, where the cost of reading the archive's directory shows. The archives are
-// made in ARCHIVE_FOLDER (by default WORK_FOLDER) when they are not there yet, and kept.
-//   orbelle_bench_unzip WORK_FOLDER [ARCHIVE_FOLDER]
+// 50,000 small entries, where the cost of reading the archive's directory shows.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include "RunCommand.h"
 #include "client/core/CZipFile.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -116,12 +115,15 @@ bool Measure(const ArchiveShape& shape, const std::filesystem::path& work, const
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s WORK_FOLDER [ARCHIVE_FOLDER]\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path work = std::filesystem::absolute(argv[1]);
-    const std::filesystem::path archives = std::filesystem::absolute(argc == 3 ? argv[2] : argv[1]);
+    const ToolCommandLine commandLine(
+        argc, argv, {"WORK_FOLDER [ARCHIVE_FOLDER]"},
+        "Extracts an archive of about 100 MB in 2,000 entries and one of 50,000 small entries in\n"
+        "WORK_FOLDER with CZipFile and with unzip -q, and prints the best time of each and their\n"
+        "ratio. The archives are made in ARCHIVE_FOLDER (by default WORK_FOLDER) when they are\n"
+        "not there yet, and kept.");
+    commandLine.ExpectPlain(1, 2);
+    const std::filesystem::path work = std::filesystem::absolute(commandLine[0]);
+    const std::filesystem::path archives = std::filesystem::absolute(commandLine[commandLine.Count() - 1]);
     std::filesystem::create_directories(work);
     std::filesystem::create_directories(archives);
     for (const ArchiveShape& shape : kShapes)

@@ -1,49 +1,54 @@
-// Writes the demo content tree and the starting catalogue.
-//   orbelle_content_gen --content DIR [--program DIR] [--large] [--threads N]
-// or a large catalogue for benchmarks (games 1..N, and M new games in the day list):
-//   orbelle_content_gen --catalogue DIR --games N [--new M] [--threads N]
-#include <cstdio>
-#include <cstring>
+// Writes the demo content tree and the starting catalogue, or a large catalogue for benchmarks.
+#include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QGuiApplication>
 
 #include "ContentGenerator.h"
+#include "tools/common/ToolCommandLine.h"
 
 int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv,
+        {"--content DIR [--program DIR] [--large] [--threads N]",
+         "--catalogue DIR --games N [--new M] [--threads N]"},
+        "Writes the demo content tree into the --content folder and the starting catalogue into the\n"
+        "--program folder (--large: a few archives of tens of MB, for benchmarks), or a large catalogue\n"
+        "for benchmarks into the --catalogue folder: games 1 to N, and M new games in the day list.\n"
+        "--threads: how many draw at once (default: one a core).");
     GeneratorOptions options;
     options.threads = std::max(1u, std::thread::hardware_concurrency());
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--content" && hasValue) {
-            options.content = argv[++i];
-        } else if (arg == "--program" && hasValue) {
-            options.program = argv[++i];
-        } else if (arg == "--threads" && hasValue) {
-            options.threads = static_cast<unsigned>(std::stoul(argv[++i]));
-        } else if (arg == "--catalogue" && hasValue) {
-            options.catalogue = argv[++i];
-        } else if (arg == "--games" && hasValue) {
-            options.games = std::stoi(argv[++i]);
-        } else if (arg == "--new" && hasValue) {
-            options.newGames = std::stoi(argv[++i]);
-        } else if (arg == "--large") {
+    const std::vector<std::string>& arguments = commandLine.Arguments();
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        // The index of the option's value.
+        const auto value = [&] {
+            if (i + 1 == arguments.size()) commandLine.Wrong(option + " needs a value");
+            return ++i;
+        };
+        if (option == "--large") {
             options.largeArchives = true;
+        } else if (option == "--content") {
+            options.content = arguments[value()];
+        } else if (option == "--program") {
+            options.program = arguments[value()];
+        } else if (option == "--catalogue") {
+            options.catalogue = arguments[value()];
+        } else if (option == "--threads") {
+            options.threads = static_cast<unsigned>(commandLine.Number(value(), 1));
+        } else if (option == "--games") {
+            options.games = commandLine.Number(value(), 1);
+        } else if (option == "--new") {
+            options.newGames = commandLine.Number(value(), 0);
         } else {
-            std::fprintf(stderr,
-                         "usage: %s --content DIR [--program DIR] [--large] [--threads N]\n"
-                         "       %s --catalogue DIR --games N [--new M] [--threads N]\n",
-                         argv[0], argv[0]);
-            return 2;
+            commandLine.Wrong("unknown argument " + option);
         }
     }
     if (options.content.empty() == options.catalogue.empty() ||
-        (!options.catalogue.empty() && options.games < 1)) {
-        std::fprintf(stderr, "%s: either --content, or --catalogue with --games, is required\n", argv[0]);
-        return 2;
-    }
+        (!options.catalogue.empty() && options.games < 1))
+        commandLine.Wrong("either --content, or --catalogue with --games, is required");
     // Drawing needs fonts, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);

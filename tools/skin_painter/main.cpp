@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include "SkinPainter.h"
+#include "tools/common/ToolCommandLine.h"
 
 namespace {
 
@@ -33,17 +34,18 @@ void WriteArray(std::ostream& out, const std::string& name, const QByteArray& by
 }  // namespace
 
 int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"PICTURE_FOLDER SOURCE_FILE"},
+        "Draws the skin's pictures and icons into PICTURE_FOLDER as PNG files, and into\n"
+        "SOURCE_FILE as the C source of the skin library.");
+    commandLine.ExpectPlain(2, 2);
     QGuiApplication app(argc, argv);
-    if (argc != 3) {
-        std::cerr << "usage: skin_painter <picture folder> <source file>\n";
-        return 2;
-    }
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(commandLine[0]);
     QDir().mkpath(folder);
     const SkinPainter painter;
     const std::map<std::string, std::map<int, QImage>> types = {{"PNG", painter.Pictures()}, {"ICON", painter.Icons()}};
 
-    std::ofstream source(argv[2], std::ios::binary | std::ios::trunc);
+    std::ofstream source(commandLine[1], std::ios::binary | std::ios::trunc);
     source << "/* Written by skin_painter: the skin's pictures and icons. */\n#include <cstddef>\n#include <cstring>\n\n";
     std::string table;
     for (const auto& [type, images] : types) {
