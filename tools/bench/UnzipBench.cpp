@@ -1,9 +1,11 @@
 // CZipFile extracting two archives against "unzip -q" of the same archive into another folder,
 // measured in the same run, best of several rounds: about 100 MB in some 2,000 entries, and
-// 50,000 small entries, where the cost of reading the archive's directory shows.
+// 50,000 small entries, where the cost of reading the archive's directory shows; each into a new
+// folder and over the game already there.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -47,8 +49,60 @@ void WriteSourceTree(const ArchiveShape& shape, const std::filesystem::path& fol
     }
 }
 
+struct Times {
+    double ours = 1e9;
+    double unzip = 1e9;
+};
+
+bool ExtractWithCZipFile(const std::filesystem::path& archive, const std::filesystem::path& folder) {
+    CZipFile zip;
+    return zip.Open(TextCodec::Utf8ToWide(archive.string())) &&
+           zip.ExtractTo(TextCodec::Utf8ToWide(folder.string()));
+}
+
+bool ExtractWithUnzip(const std::filesystem::path& archive, const std::filesystem::path& folder) {
+    return RunCommand({"unzip", "-q", "-o", archive.string(), "-d", folder.string()});
+}
+
+// The best times of both over several rounds, into new folders or over the game each extracted
+// there before the round (its files replaced by the archive's, as a download of a new version does).
+std::optional<Times> TimeExtractions(const std::filesystem::path& archive, const std::filesystem::path& work,
+                                     bool over) {
+    const std::filesystem::path ours = work / "ours", theirs = work / "theirs";
+    Times best;
+    for (int round = 0; round < kRounds; ++round) {
+        std::filesystem::remove_all(ours);
+        std::filesystem::remove_all(theirs);
+        if (over && !(ExtractWithCZipFile(archive, ours) && ExtractWithUnzip(archive, theirs)))
+            return std::nullopt;
+        bool ok = false, unzipOk = false;
+        auto runOurs = [&] {
+            RunCommand({"sync"});
+            best.ours = std::min(best.ours, SecondsOf([&] { ok = ExtractWithCZipFile(archive, ours); }));
+        };
+        auto runUnzip = [&] {
+            RunCommand({"sync"});
+            best.unzip =
+                std::min(best.unzip, SecondsOf([&] { unzipOk = ExtractWithUnzip(archive, theirs); }));
+        };
+        // Each goes first in every other round, so that neither always meets the other's writes.
+        if (round % 2 == 0) {
+            runOurs();
+            runUnzip();
+        } else {
+            runUnzip();
+            runOurs();
+        }
+        if (!ok || !unzipOk) return std::nullopt;
+    }
+    std::filesystem::remove_all(ours);
+    std::filesystem::remove_all(theirs);
+    return best;
+}
+
 // Returns false when the archive could not be made or an extraction failed.
-bool Measure(const ArchiveShape& shape, const std::filesystem::path& work, const std::filesystem::path& archives) {
+bool Measure(const ArchiveShape& shape, const std::filesystem::path& work,
+             const std::filesystem::path& archives) {
     const std::filesystem::path archive = archives / (std::string(shape.name) + ".zip");
     if (!std::filesystem::exists(archive)) {
         // Made under a name of this run's own and renamed: another run never reads half of it.
@@ -67,48 +121,20 @@ bool Measure(const ArchiveShape& shape, const std::filesystem::path& work, const
             return false;
         }
     }
-    const std::filesystem::path ours = work / "ours", theirs = work / "theirs";
-    double bestOurs = 1e9, bestUnzip = 1e9;
-    for (int round = 0; round < kRounds; ++round) {
-        std::filesystem::remove_all(ours);
-        std::filesystem::remove_all(theirs);
-        bool ok = false, unzipOk = false;
-        auto runOurs = [&] {
-            RunCommand({"sync"});
-            bestOurs = std::min(bestOurs, SecondsOf([&] {
-                                    CZipFile zip;
-                                    ok = zip.Open(TextCodec::Utf8ToWide(archive.string())) &&
-                                         zip.ExtractTo(TextCodec::Utf8ToWide(ours.string()));
-                                }));
-        };
-        auto runUnzip = [&] {
-            RunCommand({"sync"});
-            bestUnzip = std::min(
-                bestUnzip, SecondsOf([&] {
-                    unzipOk = RunCommand({"unzip", "-q", "-o", archive.string(), "-d", theirs.string()});
-                }));
-        };
-        // Each goes first in every other round, so that neither always meets the other's writes.
-        if (round % 2 == 0) {
-            runOurs();
-            runUnzip();
-        } else {
-            runUnzip();
-            runOurs();
-        }
-        if (!ok || !unzipOk) {
-            std::fprintf(stderr, "%s, round %d: an extraction failed\n", shape.name, round);
-            return false;
-        }
-    }
-    std::filesystem::remove_all(ours);
-    std::filesystem::remove_all(theirs);
     const double megabytes =
         static_cast<double>(shape.entries) * static_cast<double>(shape.entryBytes) / (1024 * 1024);
-    std::printf("extraction of %.0f MB in %d entries, best of %d: CZipFile %.3f s, unzip -q %.3f s\n",
-                megabytes, shape.entries, kRounds, bestOurs, bestUnzip);
-    std::printf("time ratio CZipFile / unzip (%d entries): %.3f (aim: at most 1.0)\n", shape.entries,
-                bestOurs / bestUnzip);
+    for (const bool over : {false, true}) {
+        const std::optional<Times> times = TimeExtractions(archive, work, over);
+        if (!times) {
+            std::fprintf(stderr, "%s: an extraction failed\n", shape.name);
+            return false;
+        }
+        const char* where = over ? "over the game already there" : "into a new folder";
+        std::printf("extraction of %.0f MB in %d entries %s, best of %d: CZipFile %.3f s, unzip -q %.3f s\n",
+                    megabytes, shape.entries, where, kRounds, times->ours, times->unzip);
+        std::printf("time ratio CZipFile / unzip (%d entries, %s): %.3f (aim: at most 1.0)\n", shape.entries,
+                    where, times->ours / times->unzip);
+    }
     return true;
 }
 
@@ -118,9 +144,9 @@ int main(int argc, char** argv) {
     const ToolCommandLine commandLine(
         argc, argv, {"WORK_FOLDER [ARCHIVE_FOLDER]"},
         "Extracts an archive of about 100 MB in 2,000 entries and one of 50,000 small entries in\n"
-        "WORK_FOLDER with CZipFile and with unzip -q, and prints the best time of each and their\n"
-        "ratio. The archives are made in ARCHIVE_FOLDER (by default WORK_FOLDER) when they are\n"
-        "not there yet, and kept.");
+        "WORK_FOLDER with CZipFile and with unzip -q, into a new folder and over the game already\n"
+        "there, and prints the best time of each and their ratio. The archives are made in\n"
+        "ARCHIVE_FOLDER (by default WORK_FOLDER) when they are not there yet, and kept.");
     commandLine.ExpectPlain(1, 2);
     const std::filesystem::path work = std::filesystem::absolute(commandLine[0]);
     const std::filesystem::path archives = std::filesystem::absolute(commandLine[commandLine.Count() - 1]);
