@@ -39,10 +39,11 @@ class CUnzipper {
     // one before it is a folder or the other way round, or that would not fit the free space of
     // the folder's file system, stops the extraction before it is written.
     // The entries are written beside the folder and go into it only once all are written, taking
-    // the places of its files of the same names (see StagingFolder). Whatever stops it, the
+    // the places of its files of the same names (see StagingFolder). Whatever fails it, the
     // folder stays exactly as it was, or missing when it was: nothing of an archive that failed
-    // part way is left to be started, and nothing the folder held is lost. A folder that an
-    // earlier extraction left unfinished stays marked so until one succeeds.
+    // part way is left to be started, and nothing the folder held is lost. A stop while the files
+    // move in leaves them where they are, the folder marked unfinished; a folder so marked stays
+    // marked until an extraction succeeds.
     bool ExtractAll(const std::wstring& folder);
     // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
     // refused by its name or as a link, no entry is both a file and a folder of another, no two

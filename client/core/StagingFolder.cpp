@@ -235,7 +235,9 @@ bool StagingFolder::Commit() {
     const int newFd = openat(m_stagingFd, kNewFolder, kFolderFlags);
     const int targetFd = openat(m_parentFd, m_name.c_str(), kFolderFlags);
     const bool merged = newFd >= 0 && targetFd >= 0 && Merge(newFd, targetFd, {});
-    if (!merged && newFd >= 0 && targetFd >= 0) Undo(newFd, targetFd);
+    // Moves that a stop cut short stay as they are, under the mark: the next extraction puts the
+    // archive in whole, and until then the target is not used.
+    if (!merged && newFd >= 0 && targetFd >= 0 && !Stopped(m_stop)) Undo(newFd, targetFd);
     if (newFd >= 0) close(newFd);
     if (targetFd >= 0) close(targetFd);
     m_committed = merged;
@@ -244,6 +246,7 @@ bool StagingFolder::Commit() {
 
 bool StagingFolder::Merge(int newFd, int targetFd, const std::filesystem::path& relative) {
     for (const std::string& name : NamesIn(newFd)) {
+        if (Stopped(m_stop)) return false;
         const std::optional<struct stat> incoming = StatusOf(newFd, name);
         if (!incoming) return false;
         const std::optional<struct stat> existing = StatusOf(targetFd, name);

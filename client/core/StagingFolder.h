@@ -36,7 +36,8 @@ class StagingFolder {
     std::filesystem::path NewFiles() const;
     // Moves the new files into the target: all of them, or, on a failure, none, with the target's
     // own put back. A new file where the target has a folder, or a new folder where it has
-    // anything else, fails it; nothing is followed through a symbolic link.
+    // anything else, fails it; nothing is followed through a symbolic link. A stop ends the moves
+    // where they are, the target left unfinished.
     bool Commit();
 
     // Whether an unpacking into the target did not finish.

@@ -437,6 +437,27 @@ TEST_F(ZipFileTest, AGamePartOldAndPartNewIsMadeWholeByTheNextExtraction) {
                                                                       "7/index.dat", "7/new.sh", "7/old.sh"}));
 }
 
+// A stop that comes while the files move in ends the moves where they are, without putting the
+// game back (that would hold a quit as long again): the game stays marked unfinished, and the
+// next extraction puts the archive in whole.
+TEST_F(ZipFileTest, MovesThatAStopCutsStayMarkedUntilTheNextExtraction) {
+    m_temp.Write("game/7/index.dat", "old index");
+    m_temp.Write("game/7/old.dat", "old");
+    std::atomic<bool> stop{false};
+    {
+        StagingFolder staging(Game(), &stop);
+        ASSERT_TRUE(staging.Prepare());
+        m_temp.Write(std::filesystem::relative(staging.NewFiles() / "index.dat", m_temp.Path()).string(), "new");
+        stop = true;
+        EXPECT_FALSE(staging.Commit());
+    }
+    EXPECT_TRUE(StagingFolder::IsUnfinished(Game()));
+    EXPECT_EQ(m_temp.Read("game/7/old.dat"), "old");
+    ASSERT_TRUE(Extract(Archive(ZipWriter().Add("index.dat", "new index"))));
+    EXPECT_FALSE(StagingFolder::IsUnfinished(Game()));
+    EXPECT_EQ(m_temp.Read("game/7/index.dat"), "new index");
+}
+
 TEST_F(ZipFileTest, ManySmallEntriesReadAcrossTheArchive) {
     // Entries and directory that span several buffered windows of the archive.
     ZipWriter writer;
