@@ -5,7 +5,7 @@
 #include "client/core/GameId.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/ItemList.h"
-#include "client/core/TextEncoding.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 // The class list compiled into the program, byte for byte as resources/gamecls.xml.

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "client/core/DownloadMessages.h"
-#include "client/core/TransferLimits.h"
+#include "net/TransferLimits.h"
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
 

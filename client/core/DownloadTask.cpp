@@ -5,10 +5,11 @@
 #include <unistd.h>
 
 #include "client/core/CZipFile.h"
-#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
-#include "client/core/HttpParsing.h"
-#include "client/core/HttpText.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpParsing.h"
+#include "net/HttpText.h"
+#include "net/RangedGet.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 
@@ -206,16 +207,7 @@ void DownloadTask::TransferFrom(std::int64_t have) {
     m_rangeStart = have;
     m_answer = Answer::Undecided;
     m_answerHeaders.clear();
-    const std::string range = std::to_string(have) + "-" + std::to_string(m_remote);
-    // A server whose file has changed since the kept bytes answers with the whole new file.
-    curl_slist* ifRange = nullptr;
-    if (have > 0) ifRange = curl_slist_append(nullptr, ("If-Range: " + m_validator).c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, ifRange);
+    curl_slist* ifRange = SetUpRangedGet(m_pCurl, m_strUrl, have, m_remote, m_validator);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectAnswerHeader);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_pCurl, CURLOPT_WRITEFUNCTION, WriteToTaskFile);

@@ -15,8 +15,8 @@
 
 #include "client/core/DownloadMessages.h"
 #include "client/core/SpeedFigure.h"
-#include "client/core/StallWatch.h"
-#include "client/core/TransferLimits.h"
+#include "net/StallWatch.h"
+#include "net/TransferLimits.h"
 #include "platform/WindowHandle.h"
 
 // One game's download: the archive's path and URL, the transfer handle, the byte counts the

@@ -1,9 +1,9 @@
 #include "GameListFiles.h"
 
 #include "client/core/GameId.h"
-#include "client/core/TextEncoding.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 std::string ReadXmlValue(XmlDocument& doc, const char* name, int mode) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "client/core/GameInfo.h"
-#include "client/core/TransferLimits.h"
+#include "net/TransferLimits.h"
 #include "platform/MessageThread.h"
 #include "platform/WindowHandle.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "client/core/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

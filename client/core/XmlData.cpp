@@ -14,8 +14,8 @@
 #include "client/core/ItemList.h"
 #include "client/core/SetInfo.h"
 #include "client/core/SplashMessages.h"
-#include "client/core/TextEncoding.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 #include "platform/XmlElement.h"
 

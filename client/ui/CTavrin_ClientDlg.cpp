@@ -22,7 +22,6 @@
 #include "client/core/DownControlThread.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameStateSaver.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
 #include "client/ui/CTavrin_ClientApp.h"
@@ -49,6 +48,7 @@
 #include "platform/Processes.h"
 #include "platform/QuitChannelListener.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <QResizeEvent>
 
 #include "client/core/GameState.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DialogFrame.h"
@@ -22,6 +21,7 @@
 #include "markup/MarkupCanvas.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

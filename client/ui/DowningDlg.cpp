@@ -8,13 +8,13 @@
 
 #include "client/core/DownControlThread.h"
 #include "client/core/DownloadMessages.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DialogFrame.h"
 #include "client/ui/DowningList.h"
 #include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
 #include "platform/OffscreenBitmap.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

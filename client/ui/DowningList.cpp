@@ -5,17 +5,17 @@
 #include <QRect>
 
 #include "client/core/GameState.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UiText.h"
 #include "client/ui/DownloadFolder.h"
 #include "client/ui/DownloadManagerMessages.h"
-#include "client/ui/SkinInfo.h"
 #include "client/ui/MarkupValues.h"
+#include "client/ui/SkinInfo.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
 #include "platform/OffscreenBitmap.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

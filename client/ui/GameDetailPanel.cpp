@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "client/core/TextEncoding.h"
 #include "client/core/UiText.h"
 #include "client/core/UnzipMessages.h"
 #include "client/ui/InfoScreen.h"
@@ -18,6 +17,7 @@
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 #include "platform/WindowHandle.h"
 
 using MarkupValues::ImageId;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "client/core/ContentServer.h"
-#include "client/core/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 std::string GameArchivePath(const std::wstring& programFolder, int gameId) {
     // The separators are turned on the wide text, so no GBK trail byte is taken for one.

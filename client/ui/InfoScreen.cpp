@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/ProgramFolderFile.h"
 #include "markup/GetSonicUI.h"
@@ -13,6 +12,7 @@
 #include "platform/Files.h"
 #include "platform/ImageTools.h"
 #include "platform/ResourceModule.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

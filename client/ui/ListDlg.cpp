@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/MainWindowMessages.h"
@@ -19,6 +18,7 @@
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 using MarkupValues::ImageId;
 using MarkupValues::Label;

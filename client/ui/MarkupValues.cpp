@@ -2,10 +2,10 @@
 
 #include <charconv>
 
-#include "client/core/TextEncoding.h"
 #include "client/core/UiText.h"
 #include "markup/MarkupImage.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace MarkupValues {
 

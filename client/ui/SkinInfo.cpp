@@ -4,13 +4,13 @@
 
 #include <QPixmap>
 
-#include "client/core/TextEncoding.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupImage.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/ReadableColor.h"
 #include "platform/ImageTools.h"
 #include "platform/ResourceModule.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

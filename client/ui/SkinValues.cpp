@@ -1,8 +1,8 @@
 #include "client/ui/SkinValues.h"
 
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/MarkupValues.h"
+#include "platform/TextEncoding.h"
 
 namespace SkinValues {
 

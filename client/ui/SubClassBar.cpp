@@ -1,12 +1,12 @@
 #include "client/ui/SubClassBar.h"
 
-#include "client/core/TextEncoding.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
 #include "client/ui/SkinInfo.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <QWidget>
 
 #include "client/core/SetInfo.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UiText.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
@@ -12,6 +11,7 @@
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 using MarkupValues::ImageId;
 

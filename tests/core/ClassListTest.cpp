@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "client/core/ClassList.h"
-#include "client/core/TextEncoding.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <thread>
 
 #include "ZipWriter.h"
-#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
+#include "net/DownloadMarker.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "TempFolder.h"
 #include "client/core/ClientTables.h"
 #include "client/core/DownControlThread.h"
-#include "client/core/TransferLimits.h"
+#include "net/TransferLimits.h"
 
 // A program folder, the tables, a recording main window and a running download control thread.
 class DownloadFixture : public ::testing::Test {

@@ -4,8 +4,8 @@
 #include "DownloadFixture.h"
 #include "TestContentServer.h"
 #include "client/core/DownloadMessages.h"
-#include "client/core/HttpParsing.h"
-#include "client/core/HttpText.h"
+#include "net/HttpParsing.h"
+#include "net/HttpText.h"
 #include "platform/Files.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "TempFolder.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/SplashMessages.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 namespace {

@@ -18,18 +18,18 @@
 #include "TestContentServer.h"
 #include "client/core/ClientTables.h"
 #include "client/core/ContentServer.h"
-#include "client/core/DownloadMarker.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/InstallDate.h"
 #include "client/core/LoaderMessages.h"
 #include "client/core/LoadingTd.h"
 #include "client/core/MediaPath.h"
 #include "client/core/SplashMessages.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
+#include "net/DownloadMarker.h"
 #include "platform/Files.h"
 #include "platform/InstallRecord.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

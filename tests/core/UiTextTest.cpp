@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "client/core/TextEncoding.h"
 #include "client/core/UiText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

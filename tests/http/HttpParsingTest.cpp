@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpParsing.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpParsing.h"
 
 TEST(HttpParsing, ContentLengthCases) {
     struct Case {

@@ -6,11 +6,11 @@
 
 #include "TempFolder.h"
 #include "TestContentServer.h"
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpParsing.h"
-#include "client/core/HttpText.h"
-#include "client/core/TextEncoding.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpParsing.h"
+#include "net/HttpText.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

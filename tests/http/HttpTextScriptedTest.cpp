@@ -11,8 +11,8 @@
 #include "Eventually.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpText.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpText.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "client/core/ClassList.h"
 #include "client/core/MediaPath.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "ZipWriter.h"
 #include "client/core/GameListFiles.h"
 #include "client/core/SetInfo.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/XmlData.h"
 #include "client/ui/MainWindowMessages.h"
 #include "platform/QuitChannel.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -23,11 +23,7 @@
 #include "TestContentServer.h"
 #include "ZipWriter.h"
 #include "client/core/ContentServer.h"
-#include "client/core/DownloadMarker.h"
 #include "client/core/DownloadMessages.h"
-#include "client/core/HttpParsing.h"
-#include "client/core/HttpText.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
 #include "client/ui/CheckDetialDlg.h"
@@ -43,8 +39,12 @@
 #include "client/ui/SubClassBar.h"
 #include "client/ui/TopBar.h"
 #include "markup/MarkupText.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpParsing.h"
+#include "net/HttpText.h"
 #include "platform/DialogResult.h"
 #include "platform/Files.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

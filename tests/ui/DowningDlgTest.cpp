@@ -6,12 +6,12 @@
 #include "RecordingSink.h"
 #include "client/core/DownloadMessages.h"
 #include "client/core/GameState.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/DowningDlg.h"
 #include "client/ui/DowningList.h"
 #include "client/ui/DownloadManagerMessages.h"
 #include "client/ui/MainWindowMessages.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

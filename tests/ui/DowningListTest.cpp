@@ -6,11 +6,11 @@
 #include "DownloadManagerFixture.h"
 #include "RecordingSink.h"
 #include "client/core/GameState.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DowningList.h"
 #include "client/ui/DownloadManagerMessages.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

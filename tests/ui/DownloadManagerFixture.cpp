@@ -7,12 +7,12 @@
 
 #include "ClientSkinFixture.h"
 #include "GuiTest.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/MsgBox.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 DownloadManagerFixture::DownloadManagerFixture() {
     ClientSkinFixture::EnsureSkin();

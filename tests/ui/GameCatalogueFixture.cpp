@@ -8,9 +8,9 @@
 #include <QPainter>
 
 #include "ClientSkinFixture.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "markup/MarkupText.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "GameCatalogueFixture.h"
 #include "GuiTest.h"
 #include "RecordingSink.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/GameDetailPanel.h"
@@ -19,6 +18,7 @@
 #include "client/ui/MainWindowMessages.h"
 #include "markup/MarkupText.h"
 #include "platform/OffscreenBitmap.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

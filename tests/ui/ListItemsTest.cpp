@@ -3,9 +3,9 @@
 #include <ctime>
 #include <vector>
 
-#include "client/core/TextEncoding.h"
 #include "client/ui/ListItems.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
-#include "client/core/TextEncoding.h"
 #include "client/ui/CTavrin_ClientApp.h"
+#include "platform/TextEncoding.h"
 
 namespace MainWindowFixture {
 

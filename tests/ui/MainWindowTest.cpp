@@ -22,7 +22,6 @@
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
 #include "client/core/DownloadMessages.h"
-#include "client/core/TextEncoding.h"
 #include "client/core/UnzipMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
@@ -37,6 +36,7 @@
 #include "markup/MarkupText.h"
 #include "platform/DialogResult.h"
 #include "platform/QuitChannel.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "client/core/HttpText.h"
+#include "net/HttpText.h"
 #include "tools/common/ToolCommandLine.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include "MD5File.h"
 #include "UpdateEntryPath.h"
 #include "UpdateListEntry.h"
-#include "client/core/HttpText.h"
-#include "client/core/TextEncoding.h"
+#include "net/HttpText.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "UpdateEntryPath.h"
 #include "UpdateJournal.h"
 #include "UpdateMessages.h"
-#include "client/core/TransferLimits.h"
+#include "net/TransferLimits.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "client/core/StallWatch.h"
+#include "net/StallWatch.h"
 #include "platform/WindowHandle.h"
 
 typedef void CURL;

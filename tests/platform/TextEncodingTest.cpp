@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "client/core/GameId.h"
-#include "client/core/TextEncoding.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -40,31 +39,6 @@ TEST(TextEncoding, ConversionsStopAtZeroAndReplaceWhatCannotBeHeld) {
     EXPECT_EQ(LocalToWide("\xD6\xD0\xCE\xC4"), L"中文");
     EXPECT_EQ(LocalToWide(std::string("ab\0cd", 5)), L"ab");
     EXPECT_EQ(LocalToWide(WideToLocal(L"体育竞速 2.0正式版")), L"体育竞速 2.0正式版");
-}
-
-TEST(GameId, OnlyPlainDecimalsFrom1To65535) {
-    const struct {
-        const char* text;
-        std::optional<int> expected;
-    } cases[] = {
-        {"1", 1},
-        {"12", 12},
-        {"65535", 65535},
-        {"0", std::nullopt},
-        {"012", std::nullopt},
-        {"65536", std::nullopt},
-        {"100000", std::nullopt},
-        {"", std::nullopt},
-        {"+5", std::nullopt},
-        {"-5", std::nullopt},
-        {" 5", std::nullopt},
-        {"5 ", std::nullopt},
-        {"1e3", std::nullopt},
-        {"abc", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ParseGameId(c.text), c.expected) << '"' << c.text << '"';
-    }
 }
 
 }  // namespace

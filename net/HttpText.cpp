@@ -7,12 +7,13 @@
 #include <mutex>
 #include <system_error>
 
-#include "client/core/DownloadMarker.h"
-#include "client/core/HttpParsing.h"
-#include "client/core/StallWatch.h"
-#include "client/core/TextEncoding.h"
+#include "net/DownloadMarker.h"
+#include "net/HttpParsing.h"
+#include "net/RangedGet.h"
+#include "net/StallWatch.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -290,16 +291,7 @@ int HttpText::DownloadFile(const std::string& localPath, const std::string& url)
                        std::ios::binary | (m_nLocalSize > 0 ? std::ios::app : std::ios::trunc));
     if (!transfer.file) return -1;
 
-    const std::string range = std::to_string(m_nLocalSize) + "-" + std::to_string(m_nRemoteSize);
-    // A server whose file has changed since the kept bytes answers with the whole new file.
-    curl_slist* ifRange = nullptr;
-    if (m_nLocalSize > 0) ifRange = curl_slist_append(nullptr, ("If-Range: " + validator).c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_URL, m_strUrl.c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_HEADER, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(m_pCurl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, ifRange);
+    curl_slist* ifRange = SetUpRangedGet(m_pCurl, m_strUrl, m_nLocalSize, m_nRemoteSize, validator);
     curl_easy_setopt(m_pCurl, CURLOPT_TIMEOUT_MS, *timeout);
     curl_easy_setopt(m_pCurl, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(m_pCurl, CURLOPT_HEADERFUNCTION, CollectHeader);
