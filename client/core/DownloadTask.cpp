@@ -121,10 +121,9 @@ void DownloadTask::Cut() {
     m_cutRequested = true;
 }
 
-void DownloadTask::Stop(std::chrono::steady_clock::time_point finishUntil) {
+void DownloadTask::Stop() {
     RequestStop();
     if (!m_worker.joinable()) return;
-    WaitForWorker(finishUntil);
     Cut();
     m_worker.join();
 }

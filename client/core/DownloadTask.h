@@ -46,9 +46,9 @@ class DownloadTask {
     bool WaitForWorker(std::chrono::steady_clock::time_point until);
     // Cuts an unpacking (or the test of an archive) under way short at once; the archive stays.
     void Cut();
-    // Asks the worker to end without reporting and waits until it has. An unpacking under way
-    // may finish until the time given; then it is cut.
-    void Stop(std::chrono::steady_clock::time_point finishUntil = {});
+    // Asks the worker to end without reporting, cuts an unpacking under way, and waits until the
+    // worker has ended.
+    void Stop();
     // The worker's last word when it ended by itself: DL_COMPLETE or a failure. Nothing while
     // it runs, or when it was stopped before it could tell.
     std::optional<DownloadStatus> FinalStatus() const;

@@ -8,6 +8,7 @@
 
 #include "client/core/CZipFile.h"
 #include "client/core/ClientTables.h"
+#include "client/core/GameId.h"
 #include "client/core/RelativePathInside.h"
 #include "client/core/StagingFolder.h"
 #include "client/core/UnzipMessages.h"
@@ -123,10 +124,11 @@ bool KillGameProcess(const std::filesystem::path& gameFolder) {
 std::vector<int> SortUnfinishedUnpackings(const std::filesystem::path& gamesFolder, const GameMap& games) {
     std::vector<int> toFinish;
     for (const std::string& name : StagingFolder::UnfinishedIn(gamesFolder)) {
-        const auto game = games.find(name);
+        const std::optional<int> id = ParseGameId(name);
+        const auto game = id ? games.find(name) : games.end();
         const int state = game == games.end() ? GS_NONE : game->second.state;
         if (state == GS_DOWNLOADED)
-            toFinish.push_back(std::stoi(name));
+            toFinish.push_back(*id);
         else if (state != GS_TRASH)
             StagingFolder::SetAside(gamesFolder / name);
     }
@@ -157,6 +159,12 @@ void UnzipThread::Stop(std::chrono::steady_clock::time_point finishUntil) {
     WaitForEnd(finishUntil);
     m_cut = true;
     MessageThread::Stop();
+}
+
+void UnzipThread::TakeUpUnfinishedUnpackings() {
+    for (const int id : SortUnfinishedUnpackings(GamesFolder(), m_tables.m_gameMap))
+        PostThreadMessage(WM_FINISH_UNPACKING, MakeParam(id, 0), 0);
+    PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
 }
 
 std::filesystem::path UnzipThread::GamesFolder() const {

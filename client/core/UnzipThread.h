@@ -30,6 +30,10 @@ class UnzipThread : public MessageThread {
     void RequestStop();
     // Ends the thread: an unpacking under way may finish until the time given, and is then cut.
     void Stop(std::chrono::steady_clock::time_point finishUntil = {});
+    // At start, on the caller's thread before any download or run: sorts what cut or killed
+    // unpackings left (SortUnfinishedUnpackings), and asks the thread to finish the downloaded
+    // games among them and then to clear the leftovers, in the background.
+    void TakeUpUnfinishedUnpackings();
 
   private:
     void OnRunGame(WPARAM wParam, LPARAM lParam);

@@ -354,10 +354,7 @@ void CTavrin_ClientDlg::StartThreads() {
     m_pUnzipThread->Start();
     // Unpackings that a quit cut or a kill broke off are finished or cleared in the background,
     // before any download or run of this start can touch their games.
-    const std::filesystem::path games = Files::FromWide(theApp.m_strProgramFolder + L"game");
-    for (const int gameId : SortUnfinishedUnpackings(games, theApp.m_gameMap))
-        m_pUnzipThread->PostThreadMessage(WM_FINISH_UNPACKING, MakeParam(gameId, 0), 0);
-    m_pUnzipThread->PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
+    m_pUnzipThread->TakeUpUnfinishedUnpackings();
 }
 
 void CTavrin_ClientDlg::StartUpdater() {

@@ -453,8 +453,10 @@ TEST_F(UnzipThreadTest, AGameLeftUnfinishedIsUnpackedAgainBeforeItStarts) {
 // is unpacked again, a game in the trash keeps its mark, and the others' marks are set aside.
 TEST(SortUnfinishedUnpackings, FinishesDownloadedGamesAndSetsTheOthersAside) {
     TempFolder folder;
+    // "99999" is no id a message can carry: it is never finished, whatever its state says.
     const std::pair<const char*, int> games[] = {{"1", GS_NONE},       {"2", GS_DOWNLOADING}, {"3", GS_PAUSED},
-                                                 {"4", GS_DOWNLOADED}, {"5", GS_TRASH},       {"6", GS_CONNECTING}};
+                                                 {"4", GS_DOWNLOADED}, {"5", GS_TRASH},       {"6", GS_CONNECTING},
+                                                 {"99999", GS_DOWNLOADED}};
     GameMap map;
     for (const auto& [id, state] : games) {
         map[id].id = id;
