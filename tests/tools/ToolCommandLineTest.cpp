@@ -6,31 +6,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "EnvironmentWith.h"
-#include "Eventually.h"
 #include "FolderContents.h"
 #include "TempFolder.h"
+#include "ToolProcess.h"
 
 namespace {
-
-std::vector<std::filesystem::path> ToolPrograms() {
-    std::vector<std::filesystem::path> programs;
-    std::ifstream list(ORBELLE_TOOL_PROGRAMS);
-    for (std::string line; std::getline(list, line);)
-        if (!line.empty()) programs.emplace_back(line);
-    return programs;
-}
 
 using CommandLine = std::vector<std::string>;
 
@@ -72,17 +57,6 @@ std::string Shown(const CommandLine& line) {
     return shown.empty() ? " (nothing)" : shown;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-struct Ended {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 class ToolCommandLineTest : public ::testing::TestWithParam<std::filesystem::path> {
   protected:
     ToolCommandLineTest() {
@@ -94,54 +68,25 @@ class ToolCommandLineTest : public ::testing::TestWithParam<std::filesystem::pat
 
     // Runs the program in the work folder, with home, configuration and temporary folder beside it;
     // nothing when it did not end in time.
-    std::optional<Ended> Run(const CommandLine& line) {
+    std::optional<ToolProcess::Ended> Run(const CommandLine& line) const {
         const std::filesystem::path root = m_watched.Path();
         const std::string home = (root / "home").string();
         // Leaks are not what these runs look for, and LeakSanitizer's tracer can crash at the exit
         // on a busy machine.
-        std::vector<std::string> variables =
-            EnvironmentWith({"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
-                             "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
-                             "TMPDIR=" + (root / "tmp").string(), "ASAN_OPTIONS=detect_leaks=0"});
-        std::vector<char*> envp;
-        for (std::string& variable : variables) envp.push_back(variable.data());
-        envp.push_back(nullptr);
-        std::string program = GetParam().string();
-        std::vector<std::string> arguments = line;
-        std::vector<char*> argv = {program.data()};
-        for (std::string& argument : arguments) argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        const std::string work = (root / "work").string();
-        const std::string out = (m_output.Path() / "out").string();
-        const std::string err = (m_output.Path() / "err").string();
-
-        const pid_t pid = fork();
-        if (pid == 0) {
-            setpgid(0, 0);  // a group of its own, so that what it started ends with it
-            const int outFile = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            const int errFile = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            if (outFile < 0 || errFile < 0 || dup2(outFile, STDOUT_FILENO) < 0 ||
-                dup2(errFile, STDERR_FILENO) < 0 || chdir(work.c_str()) != 0)
-                _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        if (pid < 0) return std::nullopt;
-        int status = 0;
-        if (!Eventually::Holds([&] { return waitpid(pid, &status, WNOHANG) == pid; })) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        return Ended{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ReadFile(out),
-                     ReadFile(err)};
+        return ToolProcess{
+            .program = GetParam(),
+            .arguments = line,
+            .workFolder = root / "work",
+            .environment = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/config",
+                            "XDG_DATA_HOME=" + home + "/data", "XDG_CACHE_HOME=" + home + "/cache",
+                            "TMPDIR=" + (root / "tmp").string(), "ASAN_OPTIONS=detect_leaks=0"}}
+            .Run();
     }
 
     std::map<std::string, std::string> Watched() const { return FolderContents(m_watched.Path()); }
 
   private:
     TempFolder m_watched;
-    TempFolder m_output;
 };
 
 TEST_P(ToolCommandLineTest, HelpPrintsTheUsageAndWritesNothing) {
@@ -149,7 +94,7 @@ TEST_P(ToolCommandLineTest, HelpPrintsTheUsageAndWritesNothing) {
     std::optional<std::string> usage;
     for (const CommandLine& line : kHelpLines) {
         SCOPED_TRACE(Name() + Shown(line));
-        const std::optional<Ended> ended = Run(line);
+        const std::optional<ToolProcess::Ended> ended = Run(line);
         ASSERT_TRUE(ended) << "it did not end";
         EXPECT_EQ(ended->exitCode, 0);
         EXPECT_TRUE(ended->out.starts_with("usage: " + Name())) << ended->out;
@@ -165,7 +110,7 @@ TEST_P(ToolCommandLineTest, HelpPrintsTheUsageAndWritesNothing) {
 }
 
 TEST_P(ToolCommandLineTest, WrongArgumentGetsTheUsageOnStandardErrorAndExit2) {
-    const std::optional<Ended> help = Run({"--help"});
+    const std::optional<ToolProcess::Ended> help = Run({"--help"});
     ASSERT_TRUE(help);
     std::vector<CommandLine> lines = {kUnknownOption};
     if (const auto own = kWrongLines.find(Name()); own != kWrongLines.end())
@@ -173,7 +118,7 @@ TEST_P(ToolCommandLineTest, WrongArgumentGetsTheUsageOnStandardErrorAndExit2) {
     const auto before = Watched();
     for (const CommandLine& line : lines) {
         SCOPED_TRACE(Name() + Shown(line));
-        const std::optional<Ended> ended = Run(line);
+        const std::optional<ToolProcess::Ended> ended = Run(line);
         ASSERT_TRUE(ended) << "it did not end";
         EXPECT_EQ(ended->exitCode, 2);
         EXPECT_EQ(ended->out, "");
@@ -187,7 +132,7 @@ TEST_P(ToolCommandLineTest, WrongArgumentGetsTheUsageOnStandardErrorAndExit2) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ToolCommandLineTest, ::testing::ValuesIn(ToolPrograms()),
+INSTANTIATE_TEST_SUITE_P(Tools, ToolCommandLineTest, ::testing::ValuesIn(ToolProcess::BuiltPrograms()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& program) {
                              return program.param.filename().string();
                          });
@@ -195,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Tools, ToolCommandLineTest, ::testing::ValuesIn(ToolPro
 // The list the build wrote holds its programs, and the table of wrong lines names only them.
 TEST(ToolProgramsTest, TheWrongLinesAreOfProgramsTheBuildMakes) {
     std::vector<std::string> names;
-    for (const std::filesystem::path& program : ToolPrograms()) {
+    for (const std::filesystem::path& program : ToolProcess::BuiltPrograms()) {
         EXPECT_TRUE(std::filesystem::is_regular_file(program)) << program;
         names.push_back(program.filename().string());
     }

@@ -5,10 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -36,6 +38,8 @@
 #include "platform/Files.h"
 #include "platform/ResourceModule.h"
 #include "platform/TextCodec.h"
+#include "tools/common/CheckedFile.h"
+#include "tools/common/ReadableFile.h"
 #include "tools/common/ToolCommandLine.h"
 
 extern char** environ;
@@ -67,65 +71,95 @@ std::wstring NameOf(const std::filesystem::path& file) {
     return TextCodec::Utf8ToWide(file.filename().string());
 }
 
+[[noreturn]] void CannotWrite(const std::filesystem::path& file) {
+    throw std::runtime_error("cannot write " + file.string());
+}
+
+// A copy of the catalogue to work on; one that could not be made whole is not left behind.
+void CopyCatalogue(const std::filesystem::path& file, const std::filesystem::path& copy) {
+    std::error_code error;
+    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing, error);
+    if (!error) return;
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    throw std::filesystem::filesystem_error("cannot copy the catalogue", file, copy, error);
+}
+
+// Ends the measurement when the catalogue it was given brought no games: the file is no catalogue.
+void ExpectGames(const GameMap& games, const std::filesystem::path& file) {
+    if (games.empty()) throw std::runtime_error("no games read from the catalogue " + file.string());
+}
+
 GameMap ReadCatalogue(const std::filesystem::path& file) {
+    ExpectReadableFile(file);
     GameMap games;
     XmlData(FolderOf(file)).LoadGameList(NameOf(file), games, WindowHandle());
+    ExpectGames(games, file);
     return games;
 }
 
+void ExpectParsed(const pugi::xml_parse_result& result, const std::filesystem::path& file) {
+    if (!result) throw std::runtime_error(file.string() + ": " + result.description());
+}
+
 int Load(const std::filesystem::path& file) {
+    ExpectReadableFile(file);
     GameMap games;
     const double ms =
         Milliseconds([&] { XmlData(FolderOf(file)).LoadGameList(NameOf(file), games, WindowHandle()); });
-    if (games.empty()) return 1;
+    ExpectGames(games, file);
     std::printf("%.3f\n", ms);
     return 0;
 }
 
 int LoadPeer(const std::filesystem::path& file) {
+    ExpectReadableFile(file);
     pugi::xml_document document;
-    bool loaded = false;
+    pugi::xml_parse_result loaded;
     const double ms = Milliseconds([&] { loaded = document.load_file(file.c_str()); });
-    if (!loaded) return 1;
+    ExpectParsed(loaded, file);
     std::printf("%.3f\n", ms);
     return 0;
 }
 
 int SaveList(const std::filesystem::path& file, const std::filesystem::path& folder) {
     const GameMap games = ReadCatalogue(file);
-    const std::wstring target = TextCodec::Utf8ToWide((folder / "gamelist.xml").string());
+    const std::filesystem::path target = folder / "gamelist.xml";
     bool saved = false;
-    const double ms = Milliseconds([&] { saved = SaveGameList(games, target); });
-    if (!saved) return 1;
+    const double ms =
+        Milliseconds([&] { saved = SaveGameList(games, TextCodec::Utf8ToWide(target.string())); });
+    if (!saved) CannotWrite(target);
     std::printf("%.3f\n", ms);
     return 0;
 }
 
 int SaveStates(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    ExpectReadableFile(file);
     const std::filesystem::path copy = folder / "gamelist.xml";
-    std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+    CopyCatalogue(file, copy);
     GameMap games = ReadCatalogue(copy);
     XmlData store(FolderOf(copy));
     // The file as an earlier exit left it, every game with its state; then a user's run:
     // some games queued, paused, in the trash.
-    if (!store.SaveGameStates(L"gamelist.xml", games)) return 1;
+    if (!store.SaveGameStates(L"gamelist.xml", games)) CannotWrite(copy);
     int n = 0;
     for (auto& [id, game] : games)
         game.state = (++n % 7 == 0) ? GS_PAUSED : (n % 11 == 0 ? GS_TRASH : GS_NONE);
     bool saved = false;
     const double ms = Milliseconds([&] { saved = store.SaveGameStates(L"gamelist.xml", games); });
-    if (!saved) return 1;
+    if (!saved) CannotWrite(copy);
     std::printf("%.3f\n", ms);
     return 0;
 }
 
 int SavePeer(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    ExpectReadableFile(file);
     pugi::xml_document document;
-    if (!document.load_file(file.c_str())) return 1;
+    ExpectParsed(document.load_file(file.c_str()), file);
     const std::filesystem::path target = folder / "peer.xml";
     bool saved = false;
     const double ms = Milliseconds([&] { saved = document.save_file(target.c_str()); });
-    if (!saved) return 1;
+    if (!saved) CannotWrite(target);
     std::printf("%.3f\n", ms);
     return 0;
 }
@@ -149,7 +183,7 @@ int Window(int argc, char** argv, const std::filesystem::path& file, const std::
     theApp.m_pSkin = std::make_unique<SkinInfo>();
     LoadSkinImages(library, *theApp.m_pSkin);
     library.Close();
-    XmlData(theApp.m_strProgramFolder).LoadGameList(NameOf(file), theApp.m_gameMap, WindowHandle());
+    theApp.m_gameMap = ReadCatalogue(file);
     // Every game is shown online, whatever state the catalogue left it in: the search and the
     // page then go over the whole catalogue, and the window queues no download again (past the
     // download limit it would ask in a box that nobody here answers).
@@ -202,7 +236,9 @@ int Start(const std::filesystem::path& folder) {
     char* argv[] = {const_cast<char*>(client.c_str()), nullptr};
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0) return 1;
+    if (const int error = posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ); error != 0)
+        throw std::filesystem::filesystem_error("cannot start", client,
+                                                std::error_code(error, std::generic_category()));
     const auto deadline = start + std::chrono::seconds(60);
     while (!std::filesystem::exists(shown) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -280,10 +316,10 @@ int DayContent(const std::filesystem::path& file, const std::filesystem::path& c
             return 1;
         }
         // A list that keeps its ids is served as it was made.
-        const bool written = *count == 0 ? std::filesystem::copy_file(entry.path(), target)
-                                         : dayList.save_file(target.c_str(), "\t", pugi::format_default,
-                                                             pugi::encoding_utf8);
-        if (!written) return 1;
+        const bool written =
+            *count == 0 ? std::filesystem::copy_file(entry.path(), target)
+                        : dayList.save_file(target.c_str(), "\t", pugi::format_default, pugi::encoding_utf8);
+        if (!written) CannotWrite(target);
         moved = std::max(moved, *count);
     }
     std::printf("moved %d\n", moved);
@@ -297,22 +333,26 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
     const std::filesystem::path work = std::filesystem::absolute(workArgument);
     ContentServer::SetBaseAddress(url);
     const std::filesystem::path list = content / "file" / "cls" / "0.xml";
+    ExpectReadableFile(file);
+    ExpectReadableFile(list);
     GameMap dayList;
     if (std::optional<std::string> bytes = Files::ReadWholeFile(list))
         XmlData(L"/").LoadGameListText(TextCodec::Utf8ToWide(*bytes), dayList, WindowHandle());
     const std::vector<std::string> media = MediaOf(dayList);
-    if (media.empty()) return 1;
+    if (media.empty())
+        throw std::runtime_error("the day's list " + list.string() + " names no icon or picture");
 
     // curl fetches the list and then every file, in one run and so over one connection.
     const std::filesystem::path peer = work / "curl";
     const std::filesystem::path config = work / "curl.config";
     {
-        std::ofstream out(config);
+        std::ostringstream out;
         out << "url = \"" << ContentServer::BaseAddress() << "file/cls/0.xml\"\noutput = \""
             << (peer / "0.xml").string() << "\"\n";
         for (const std::string& medium : media)
             out << "url = \"" << ContentServer::BaseAddress() << "file/" << medium << "\"\noutput = \""
                 << (peer / medium).string() << "\"\n";
+        CheckedFile::WriteWhole(config, out.str());
     }
 
     std::vector<double> ours, theirs;
@@ -320,7 +360,7 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
         const std::filesystem::path folder = work / "program";
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(file, folder / "gamelist.xml");
+        CopyCatalogue(file, folder / "gamelist.xml");
         std::filesystem::current_path(folder);
         ClientTables tables;
         tables.m_strProgramFolder = TextCodec::Utf8ToWide(folder.string() + "/");
@@ -358,6 +398,27 @@ int DayList(const std::filesystem::path& fileArgument, const std::filesystem::pa
     return 0;
 }
 
+// The measurement the command line names, or the end of a wrong one.
+int Measure(int argc, char** argv, const ToolCommandLine& commandLine) {
+    const std::vector<std::string>& arguments = commandLine.Arguments();
+    const std::string mode = arguments.empty() ? "" : arguments[0];
+    if (mode == "load" && arguments.size() == 2) return Load(arguments[1]);
+    if (mode == "load-peer" && arguments.size() == 2) return LoadPeer(arguments[1]);
+    if (mode == "save-list" && arguments.size() == 3) return SaveList(arguments[1], arguments[2]);
+    if (mode == "save-states" && arguments.size() == 3) return SaveStates(arguments[1], arguments[2]);
+    if (mode == "save-peer" && arguments.size() == 3) return SavePeer(arguments[1], arguments[2]);
+    if (mode == "window" && arguments.size() == 5)
+        return Window(argc, argv, arguments[1], arguments[2], commandLine.Number(3, 1), arguments[4]);
+    if (mode == "start" && arguments.size() == 2) return Start(arguments[1]);
+    if (mode == "day-content" && arguments.size() == 4)
+        return DayContent(arguments[1], arguments[2], arguments[3]);
+    if (mode == "day-list" && arguments.size() == 6)
+        return DayList(arguments[1], arguments[2], arguments[3], arguments[4], commandLine.Number(5, 1));
+    if (mode.empty()) commandLine.Wrong("no measurement named");
+    commandLine.Wrong("no measurement \"" + mode + "\" takes " + std::to_string(arguments.size() - 1) +
+                      " arguments");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -383,21 +444,5 @@ int main(int argc, char** argv) {
         "  day-list     the loader's sync, for a copy of the catalogue FILE, of the day's list that URL\n"
         "               serves from the CONTENT tree, against curl over one connection; medians of RUNS,\n"
         "               seconds");
-    const std::vector<std::string>& arguments = commandLine.Arguments();
-    const std::string mode = arguments.empty() ? "" : arguments[0];
-    if (mode == "load" && arguments.size() == 2) return Load(arguments[1]);
-    if (mode == "load-peer" && arguments.size() == 2) return LoadPeer(arguments[1]);
-    if (mode == "save-list" && arguments.size() == 3) return SaveList(arguments[1], arguments[2]);
-    if (mode == "save-states" && arguments.size() == 3) return SaveStates(arguments[1], arguments[2]);
-    if (mode == "save-peer" && arguments.size() == 3) return SavePeer(arguments[1], arguments[2]);
-    if (mode == "window" && arguments.size() == 5)
-        return Window(argc, argv, arguments[1], arguments[2], commandLine.Number(3, 1), arguments[4]);
-    if (mode == "start" && arguments.size() == 2) return Start(arguments[1]);
-    if (mode == "day-content" && arguments.size() == 4)
-        return DayContent(arguments[1], arguments[2], arguments[3]);
-    if (mode == "day-list" && arguments.size() == 6)
-        return DayList(arguments[1], arguments[2], arguments[3], arguments[4], commandLine.Number(5, 1));
-    if (mode.empty()) commandLine.Wrong("no measurement named");
-    commandLine.Wrong("no measurement \"" + mode + "\" takes " + std::to_string(arguments.size() - 1) +
-                      " arguments");
+    return commandLine.Run([&] { return Measure(argc, argv, commandLine); });
 }

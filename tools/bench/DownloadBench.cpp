@@ -13,16 +13,8 @@ namespace {
 
 constexpr int kRounds = 5;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ToolCommandLine commandLine(
-        argc, argv, {"URL WORK_FOLDER"},
-        "Downloads and unpacks the game archive at URL in WORK_FOLDER with one DownloadTask and\n"
-        "with curl -o and unzip -q, and prints the best time of each and their ratio.");
-    commandLine.ExpectPlain(2, 2);
-    const std::string url = commandLine[0];
-    const std::string folder = std::filesystem::path(commandLine[1]).string() + "/";
+int Measure(const std::string& url, const std::string& workFolder) {
+    const std::string folder = workFolder + "/";
     std::filesystem::create_directories(folder + "download");
     std::filesystem::create_directories(folder + "game");
     const std::string ours = folder + "download/7.zip";
@@ -48,7 +40,8 @@ int main(int argc, char** argv) {
                                          RunCommand({"unzip", "-q", "-o", theirs, "-d", theirFolder});
                             }));
         if (!ok || !curlOk || std::filesystem::file_size(ours) != std::filesystem::file_size(theirs)) {
-            std::fprintf(stderr, "round %d: a download failed\n", round);
+            std::fprintf(stderr, "round %d: a download of %s into %s failed\n", round, url.c_str(),
+                         folder.c_str());
             return 1;
         }
     }
@@ -61,4 +54,15 @@ int main(int argc, char** argv) {
     std::printf("throughput ratio DownloadTask / (curl and unzip): %.3f (aim: at least 0.95)\n",
                 bestCurl / bestOurs);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"URL WORK_FOLDER"},
+        "Downloads and unpacks the game archive at URL in WORK_FOLDER with one DownloadTask and\n"
+        "with curl -o and unzip -q, and prints the best time of each and their ratio.");
+    commandLine.ExpectPlain(2, 2);
+    return commandLine.Run([&] { return Measure(commandLine[0], commandLine[1]); });
 }

@@ -25,17 +25,7 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ToolCommandLine commandLine(
-        argc, argv, {"URL FOLDER [ROUNDS]"},
-        "Downloads URL into FOLDER with HttpText::DownloadFile and with curl -o, ROUNDS times\n"
-        "each (default 5), and prints the throughput of both and their ratio.");
-    commandLine.ExpectPlain(2, 3);
-    const std::string url = commandLine[0];
-    const std::filesystem::path folder = commandLine[1];
-    const int rounds = commandLine.Count() > 2 ? commandLine.Number(2, 1) : 5;
+int Measure(const std::string& url, const std::filesystem::path& folder, int rounds) {
     std::filesystem::create_directories(folder);
     const std::filesystem::path ours = folder / "ours.zip";
     const std::filesystem::path theirs = folder / "curl.zip";
@@ -49,7 +39,8 @@ int main(int argc, char** argv) {
         const Clock::time_point start = Clock::now();
         const int result = HttpText().DownloadFile(ours.string(), url);
         ourTimes.push_back(Seconds(start));
-        if (result != 0) std::fprintf(stderr, "DownloadFile failed for %s\n", url.c_str());
+        if (result != 0)
+            std::fprintf(stderr, "DownloadFile of %s into %s failed\n", url.c_str(), ours.c_str());
         return result == 0;
     };
     auto runCurl = [&] {
@@ -80,4 +71,16 @@ int main(int argc, char** argv) {
     std::filesystem::remove(folder / "ours.txt");
     std::filesystem::remove(theirs);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"URL FOLDER [ROUNDS]"},
+        "Downloads URL into FOLDER with HttpText::DownloadFile and with curl -o, ROUNDS times\n"
+        "each (default 5), and prints the throughput of both and their ratio.");
+    commandLine.ExpectPlain(2, 3);
+    const int rounds = commandLine.Count() > 2 ? commandLine.Number(2, 1) : 5;
+    return commandLine.Run([&] { return Measure(commandLine[0], commandLine[1], rounds); });
 }

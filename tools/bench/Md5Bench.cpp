@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "tools/common/CheckedFile.h"
+#include "tools/common/ScratchFolder.h"
 #include "tools/common/ToolCommandLine.h"
 #include "updater/core/MD5File.h"
 
@@ -41,32 +40,22 @@ double Best(Run run) {
     return best;
 }
 
-}  // namespace
+// A file of that many MiB of noise.
+void WriteNoise(const std::filesystem::path& path, long megabytes) {
+    CheckedFile file(path);
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> block(1 << 17);
+    for (long written = 0; written < megabytes; ++written) {
+        for (auto& word : block) word = random();
+        file.Write({reinterpret_cast<const char*>(block.data()), block.size() * sizeof block[0]});
+    }
+    file.Close();
+}
 
-int main(int argc, char** argv) {
-    const ToolCommandLine commandLine(
-        argc, argv, {"[MEGABYTES]"},
-        "Digests a file of MEGABYTES MiB (default 512) in /tmp with MD5File and with md5sum, and\n"
-        "prints the throughput of both and their ratio.");
-    commandLine.ExpectPlain(0, 1);
-    const long megabytes = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 512;
-    char pattern[] = "/tmp/md5-bench-XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0) {
-        std::perror("orbelle_md5_bench: /tmp");
-        return 1;
-    }
-    close(fd);
-    const std::filesystem::path file = pattern;
-    {
-        std::ofstream out(file, std::ios::binary);
-        std::mt19937_64 random(42);
-        std::vector<std::uint64_t> block(1 << 17);
-        for (long written = 0; written < megabytes; ++written) {
-            for (auto& word : block) word = random();
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-        }
-    }
+int Measure(long megabytes) {
+    const ScratchFolder scratch("md5-bench");
+    const std::filesystem::path file = scratch.Path() / "noise";
+    WriteNoise(file, megabytes);
 
     char digest[kMd5TextSize];
     std::string ours;
@@ -76,10 +65,9 @@ int main(int argc, char** argv) {
     });
     std::string theirs;
     const double theirsSeconds = Best([&] { theirs = RunMd5sum(file); });
-    std::filesystem::remove(file);
 
     if (ours != theirs) {
-        std::printf("digests differ: MD5File %s, md5sum %s\n", ours.c_str(), theirs.c_str());
+        std::fprintf(stderr, "digests differ: MD5File %s, md5sum %s\n", ours.c_str(), theirs.c_str());
         return 1;
     }
     const double oursRate = static_cast<double>(megabytes) / oursSeconds;
@@ -88,4 +76,16 @@ int main(int argc, char** argv) {
     std::printf("MD5File: %.0f MiB/s\nmd5sum:  %.0f MiB/s\n", oursRate, theirsRate);
     std::printf("throughput ratio MD5File / md5sum: %.2f\n", oursRate / theirsRate);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"[MEGABYTES]"},
+        "Digests a file of MEGABYTES MiB (default 512) in the temporary folder with MD5File and with\n"
+        "md5sum, and prints the throughput of both and their ratio.");
+    commandLine.ExpectPlain(0, 1);
+    const long megabytes = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 512;
+    return commandLine.Run([&] { return Measure(megabytes); });
 }

@@ -21,6 +21,8 @@
 #include "client/core/GameStateSaver.h"
 #include "client/core/XmlData.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ReadableFile.h"
+#include "tools/common/ScratchFolder.h"
 #include "tools/common/ToolCommandLine.h"
 
 namespace {
@@ -59,13 +61,15 @@ GameMap Catalogue(int count) {
     return games;
 }
 
-std::filesystem::path MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orbelle-state-bench-XXXXXX").string();
-    return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
-}
-
 std::wstring ProgramFolderOf(const std::filesystem::path& folder) {
     return TextCodec::Utf8ToWide(folder.string() + "/");
+}
+
+// Whether the saver wrote every change it was handed; says so when it did not.
+bool AllWritten(const GameStateSaver& saver, int changes, const std::filesystem::path& folder) {
+    if (saver.WriteCount() == changes) return true;
+    std::fprintf(stderr, "%d of %d saves written in %s\n", saver.WriteCount(), changes, folder.c_str());
+    return false;
 }
 
 double Megabytes(long kilobytes) {
@@ -74,10 +78,10 @@ double Megabytes(long kilobytes) {
 
 int ResidentAfterSaves(const std::filesystem::path& list) {
     constexpr int kLaterSaves = 10;
-    const std::filesystem::path folder = MakeFolder();
-    if (folder.empty()) return 1;
-    std::filesystem::copy_file(list, folder / "gamelist.xml");
-    const std::wstring programFolder = ProgramFolderOf(folder);
+    ExpectReadableFile(list);
+    const ScratchFolder scratch("state-bench");
+    std::filesystem::copy_file(list, scratch.Path() / "gamelist.xml");
+    const std::wstring programFolder = ProgramFolderOf(scratch.Path());
     GameMap table;
     XmlData(programFolder).LoadGameList(L"gamelist.xml", table, WindowHandle());
     if (table.empty()) {
@@ -100,10 +104,7 @@ int ResidentAfterSaves(const std::filesystem::path& list) {
             if (save == 0) afterFirst = ResidentKilobytes(getpid());
         }
         afterLater = ResidentKilobytes(getpid());
-        if (saver.WriteCount() != kLaterSaves + 1) {
-            std::fprintf(stderr, "%d of %d saves written\n", saver.WriteCount(), kLaterSaves + 1);
-            return 1;
-        }
+        if (!AllWritten(saver, kLaterSaves + 1, scratch.Path())) return 1;
     }
     std::printf("catalogue: %zu games, %.1f MB\n", table.size(),
                 std::filesystem::file_size(list) / (1024.0 * 1024.0));
@@ -111,31 +112,17 @@ int ResidentAfterSaves(const std::filesystem::path& list) {
     std::printf("resident after the first save: %.1f MB\n", Megabytes(afterFirst));
     std::printf("resident after %d more saves: %.1f MB\n", kLaterSaves, Megabytes(afterLater));
     std::printf("ratio (after the first save / before it): %.3f\n", static_cast<double>(afterFirst) / before);
-    std::filesystem::remove_all(folder);
     return 0;
 }
 
-}  // namespace
-
-int main(int argc, char* argv[]) {
-    const ToolCommandLine commandLine(
-        argc, argv, {"[GAMES]", "memory GAMELIST"},
-        "Times how long a change of game state holds the UI thread with a catalogue of GAMES games\n"
-        "(default 10000), the running client's saver against the exit save, in a folder under the\n"
-        "temporary folder. With memory, prints the memory the saver's first save of the catalogue\n"
-        "GAMELIST leaves resident, against what the process held after reading it.");
-    commandLine.ExpectPlain(0, 2);
-    if (commandLine.Count() > 0 && commandLine[0] == "memory") {
-        if (commandLine.Count() != 2) commandLine.Wrong("memory needs a GAMELIST");
-        return ResidentAfterSaves(commandLine[1]);
-    }
-    if (commandLine.Count() > 1) commandLine.Wrong("too many arguments");
-    const int count = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 10000;
-    const std::filesystem::path folder = MakeFolder();
-    if (folder.empty()) return 1;
-    const std::wstring programFolder = ProgramFolderOf(folder);
+int TimeChanges(int count) {
+    const ScratchFolder scratch("state-bench");
+    const std::wstring programFolder = ProgramFolderOf(scratch.Path());
     GameMap table = Catalogue(count);
-    if (!SaveGameList(table, programFolder + L"gamelist.xml")) return 1;
+    if (!SaveGameList(table, programFolder + L"gamelist.xml")) {
+        std::fprintf(stderr, "cannot write the catalogue in %s\n", scratch.Path().c_str());
+        return 1;
+    }
 
     std::vector<double> exitSave, watch, onDisk, idle;
     {
@@ -153,13 +140,17 @@ int main(int argc, char* argv[]) {
             saver.Watch(table);
             idle.push_back(Milliseconds(start));
         }
+        if (!AllWritten(saver, kRounds, scratch.Path())) return 1;
     }
     for (int round = 0; round < kRounds; ++round) {
         const auto start = Clock::now();
-        XmlData(programFolder).SaveGameStates(L"gamelist.xml", table);
+        const bool saved = XmlData(programFolder).SaveGameStates(L"gamelist.xml", table);
         exitSave.push_back(Milliseconds(start));
+        if (!saved) {
+            std::fprintf(stderr, "the exit save could not write %s\n", scratch.Path().c_str());
+            return 1;
+        }
     }
-    std::filesystem::remove_all(folder);
 
     const double saverMs = Median(watch);
     const double exitMs = Median(exitSave);
@@ -171,4 +162,23 @@ int main(int argc, char* argv[]) {
                 Median(onDisk));
     std::printf("UI thread per watch without a change: %.3f ms\n", Median(idle));
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"[GAMES]", "memory GAMELIST"},
+        "Times how long a change of game state holds the UI thread with a catalogue of GAMES games\n"
+        "(default 10000), the running client's saver against the exit save, in a folder under the\n"
+        "temporary folder. With memory, prints the memory the saver's first save of the catalogue\n"
+        "GAMELIST leaves resident, against what the process held after reading it.");
+    commandLine.ExpectPlain(0, 2);
+    if (commandLine.Count() > 0 && commandLine[0] == "memory") {
+        if (commandLine.Count() != 2) commandLine.Wrong("memory needs a GAMELIST");
+        return commandLine.Run([&] { return ResidentAfterSaves(commandLine[1]); });
+    }
+    if (commandLine.Count() > 1) commandLine.Wrong("too many arguments");
+    const int count = commandLine.Count() > 0 ? commandLine.Number(0, 1) : 10000;
+    return commandLine.Run([&] { return TimeChanges(count); });
 }

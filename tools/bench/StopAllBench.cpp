@@ -24,6 +24,7 @@
 #include "client/core/DownloadMessages.h"
 #include "platform/MessageQueue.h"
 #include "platform/TextCodec.h"
+#include "tools/common/ScratchFolder.h"
 #include "tools/common/ToolCommandLine.h"
 
 namespace {
@@ -142,23 +143,15 @@ double StopAllSeconds(StallingServer& server, const std::filesystem::path& folde
     return SecondsOf([&] { control.StopAll(); });
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    ToolCommandLine(
-        argc, argv, {""},
-        "Times DownControlThread::StopAll with eight transfers stalled on a loopback server\n"
-        "against the stop of one, in a folder under the temporary folder, and prints both medians\n"
-        "and their ratio.")
-        .ExpectPlain(0, 0);
+int Measure() {
+    const ScratchFolder scratch("stop-all-bench");
+    const std::filesystem::path work = scratch.Path() / "program";
     StallingServer server;
-    const std::filesystem::path work = std::filesystem::temp_directory_path() / "orbelle-stop-all-bench";
     std::vector<double> all, one;
     for (int round = 0; round < kRounds; ++round) {
         one.push_back(StopAllSeconds(server, work, 1));
         all.push_back(StopAllSeconds(server, work, kStalledTransfers));
     }
-    std::filesystem::remove_all(work);
     auto median = [](std::vector<double> seconds) {
         std::sort(seconds.begin(), seconds.end());
         return seconds[seconds.size() / 2];
@@ -170,4 +163,16 @@ int main(int argc, char** argv) {
         kRounds, kStalledTransfers, medianAll, medianOne);
     std::printf("time ratio %d transfers / one transfer: %.2f\n", kStalledTransfers, medianAll / medianOne);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {""},
+        "Times DownControlThread::StopAll with eight transfers stalled on a loopback server\n"
+        "against the stop of one, in a folder under the temporary folder, and prints both medians\n"
+        "and their ratio.");
+    commandLine.ExpectPlain(0, 0);
+    return commandLine.Run(Measure);
 }

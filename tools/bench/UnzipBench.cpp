@@ -4,7 +4,6 @@
 // folder and over the game already there.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -14,6 +13,7 @@
 #include "RunCommand.h"
 #include "client/core/CZipFile.h"
 #include "platform/TextCodec.h"
+#include "tools/common/CheckedFile.h"
 #include "tools/common/ToolCommandLine.h"
 
 namespace {
@@ -45,7 +45,7 @@ void WriteSourceTree(const ArchiveShape& shape, const std::filesystem::path& fol
         std::filesystem::path file =
             folder / ("level" + std::to_string(i % shape.folders)) / ("part" + std::to_string(i) + ".bin");
         std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+        CheckedFile::WriteWhole(file, data);
     }
 }
 
@@ -150,9 +150,11 @@ int main(int argc, char** argv) {
     commandLine.ExpectPlain(1, 2);
     const std::filesystem::path work = std::filesystem::absolute(commandLine[0]);
     const std::filesystem::path archives = std::filesystem::absolute(commandLine[commandLine.Count() - 1]);
-    std::filesystem::create_directories(work);
-    std::filesystem::create_directories(archives);
-    for (const ArchiveShape& shape : kShapes)
-        if (!Measure(shape, work, archives)) return 1;
-    return 0;
+    return commandLine.Run([&] {
+        std::filesystem::create_directories(work);
+        std::filesystem::create_directories(archives);
+        for (const ArchiveShape& shape : kShapes)
+            if (!Measure(shape, work, archives)) return 1;
+        return 0;
+    });
 }

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 
 namespace {
 
 constexpr int kWrongArgument = 2;
+constexpr int kFailed = 1;
 
 // An argument that starts with "-" and is no negative number.
 bool IsOption(std::string_view argument) {
@@ -52,6 +54,15 @@ void ToolCommandLine::Wrong(std::string_view what) const {
     std::fprintf(stderr, "%s: %.*s\n%s", m_name.c_str(), static_cast<int>(what.size()), what.data(),
                  Usage().c_str());
     std::exit(kWrongArgument);
+}
+
+int ToolCommandLine::Run(const std::function<int()>& work) const {
+    try {
+        return work();
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s: %s\n", m_name.c_str(), failure.what());
+        return kFailed;
+    }
 }
 
 std::string ToolCommandLine::Usage() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -8,7 +9,8 @@
 // The command line of a bench or helper program. Made first thing in main, before any work:
 // "--help" or "-h" anywhere prints the usage on standard output and ends the program with 0; a
 // wrong argument prints what is wrong and the usage on standard error and ends it with 2. Either
-// way nothing has been written.
+// way nothing has been written. The work then runs through Run, which ends a failure that was
+// thrown (a path the work cannot use) with a word, never with an abort.
 class ToolCommandLine {
   public:
     // forms: the arguments of each way to call the program, as they follow its name; about: what
@@ -27,6 +29,11 @@ class ToolCommandLine {
     int Number(size_t index, int least) const;
     // Ends the program as for a wrong argument, saying what is wrong.
     [[noreturn]] void Wrong(std::string_view what) const;
+
+    // The work's exit code. A failure thrown out of it (a missing file, a folder that cannot be
+    // made or written, a full disk: std::filesystem::filesystem_error names the path and why) is
+    // said on standard error and gives 1, after everything the work made on its way has gone.
+    int Run(const std::function<int()>& work) const;
 
   private:
     std::string Usage() const;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,21 +34,25 @@ class ContentGenerator {
   public:
     explicit ContentGenerator(GeneratorOptions options);
 
-    bool Run();
+    // Throws what stopped it: std::filesystem::filesystem_error for a folder that cannot be made
+    // or a file that cannot be copied, std::runtime_error for a file that cannot be written.
+    void Run();
 
   private:
-    bool RunCatalogue();
-    // Runs the work for every id on the option's threads; false when any of it failed.
-    bool ForEachGame(const std::vector<int>& ids, const std::function<void(int)>& work);
+    void RunCatalogue();
+    // Runs the work for every id on the option's threads; the first failure stops them all and
+    // is thrown once they have ended.
+    void ForEachGame(const std::vector<int>& ids, const std::function<void(int)>& work);
     void PaintMedia(const DemoGame& game, const std::filesystem::path& files, bool pictures);
     void MakeGame(int id);
-    bool WriteDayLists() const;
-    bool WriteProgramFolder() const;
-    void Fail(const std::string& what);
+    void WriteDayLists() const;
+    // The icons and pictures of the starting games, as paths below the program folder.
+    std::vector<std::filesystem::path> StartingMedia() const;
+    void MakeProgramFolders() const;
+    void WriteProgramFolder() const;
 
     GeneratorOptions m_options;
     DemoCatalogue m_catalogue;
     std::mutex m_lock;
     std::map<int, std::uint64_t> m_archiveSizes;
-    std::atomic<bool> m_failed{false};
 };

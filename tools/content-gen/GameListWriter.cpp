@@ -31,10 +31,13 @@ void GameListWriter::Add(const DemoGame& game, const std::string& sizeText) {
 bool GameListWriter::Save(const std::filesystem::path& path) const {
     std::filesystem::path temp = path;
     temp += ".part";
-    if (!m_document.save_file(temp.c_str(), "\t", pugi::format_default, pugi::encoding_utf8)) return false;
+    const bool saved = m_document.save_file(temp.c_str(), "\t", pugi::format_default, pugi::encoding_utf8);
     std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    return !error;
+    if (saved) std::filesystem::rename(temp, path, error);
+    if (saved && !error) return true;
+    // A list that could not be written whole leaves nothing of itself.
+    std::filesystem::remove(temp, error);
+    return false;
 }
 
 std::string SizeText(std::uint64_t bytes) {

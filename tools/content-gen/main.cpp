@@ -52,5 +52,8 @@ int main(int argc, char** argv) {
     // Drawing needs fonts, not a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    return ContentGenerator(options).Run() ? 0 : 1;
+    return commandLine.Run([&] {
+        ContentGenerator(options).Run();
+        return 0;
+    });
 }

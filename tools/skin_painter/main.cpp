@@ -1,15 +1,15 @@
 // Draws the skin's pictures and icons and writes them as PNG files and as the C source
 // of the skin library, which holds them by type and id behind one lookup function.
-#include <cstdio>
-#include <fstream>
-#include <iostream>
+#include <filesystem>
 #include <map>
+#include <sstream>
+#include <string>
 
 #include <QBuffer>
-#include <QDir>
 #include <QGuiApplication>
 
 #include "SkinPainter.h"
+#include "tools/common/CheckedFile.h"
 #include "tools/common/ToolCommandLine.h"
 
 namespace {
@@ -31,32 +31,23 @@ void WriteArray(std::ostream& out, const std::string& name, const QByteArray& by
     out << "\n};\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const ToolCommandLine commandLine(
-        argc, argv, {"PICTURE_FOLDER SOURCE_FILE"},
-        "Draws the skin's pictures and icons into PICTURE_FOLDER as PNG files, and into\n"
-        "SOURCE_FILE as the C source of the skin library.");
-    commandLine.ExpectPlain(2, 2);
-    QGuiApplication app(argc, argv);
-    const QString folder = QString::fromLocal8Bit(commandLine[0]);
-    QDir().mkpath(folder);
+int Paint(const std::filesystem::path& pictureFolder, const std::filesystem::path& sourceFile) {
+    // Both are made first, so that a place that cannot be written is told before any drawing.
+    std::filesystem::create_directories(pictureFolder);
+    CheckedFile sourceOut(sourceFile);
     const SkinPainter painter;
     const std::map<std::string, std::map<int, QImage>> types = {{"PNG", painter.Pictures()}, {"ICON", painter.Icons()}};
 
-    std::ofstream source(commandLine[1], std::ios::binary | std::ios::trunc);
+    std::ostringstream source;
     source << "/* Written by skin_painter: the skin's pictures and icons. */\n#include <cstddef>\n#include <cstring>\n\n";
     std::string table;
     for (const auto& [type, images] : types) {
         for (const auto& [id, image] : images) {
             const QByteArray png = Png(image);
-            const QString file = QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromStdString(type)).arg(id);
-            if (!image.save(file, "PNG")) {
-                std::cerr << "cannot write " << file.toStdString() << '\n';
-                return 1;
-            }
             const std::string name = type + "_" + std::to_string(id);
+            // Written by a checked write: QImage::save into a file reports success even when the disk
+            // took none of the bytes.
+            CheckedFile::WriteWhole(pictureFolder / (name + ".png"), {png.constData(), static_cast<size_t>(png.size())});
             WriteArray(source, name, png);
             table += "    {\"" + type + "\", " + std::to_string(id) + ", " + name + ", sizeof " + name + "},\n";
         }
@@ -74,6 +65,21 @@ int main(int argc, char** argv) {
            << "    }\n"
            << "    return 0;\n"
            << "}\n";
-    source.close();
-    return source ? 0 : 1;
+    sourceOut.Write(source.str());
+    sourceOut.Close();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ToolCommandLine commandLine(
+        argc, argv, {"PICTURE_FOLDER SOURCE_FILE"},
+        "Draws the skin's pictures and icons into PICTURE_FOLDER as PNG files, and into\n"
+        "SOURCE_FILE as the C source of the skin library.");
+    commandLine.ExpectPlain(2, 2);
+    // Drawing needs fonts, not a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    return commandLine.Run([&] { return Paint(commandLine[0], commandLine[1]); });
 }
