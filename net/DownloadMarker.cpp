@@ -2,12 +2,26 @@
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/Files.h"
 
 namespace {
+
+// Writes the marker in place, into a regular file only: the open waits on no pipe, and what it
+// opened is judged before anything is emptied.
+bool WriteMarkerFile(const std::filesystem::path& path, const std::string& text) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return false;
+    struct stat info {};
+    const bool written = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ftruncate(fd, 0) == 0 &&
+                         write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && written;
+}
 
 // The size comes first and a space follows it, so no bare date an older client wrote reads
 // as a version.
@@ -26,17 +40,10 @@ std::string MarkerPath(const std::string& localPath) {
 
 bool ReadWriteMarker(std::string& value, const std::string& markerPath, MarkerMode mode) {
     const std::filesystem::path path = Files::FromGbk(markerPath);
-    if (mode == MarkerMode::Write) {
-        std::ofstream out(path, std::ios::trunc);
-        if (!out) return false;
-        out << "##" << value << "##";
-        out.close();
-        return !out.fail();
-    }
-    std::ifstream in(path);
-    if (!in) return false;
-    std::string line;
-    std::getline(in, line);
+    if (mode == MarkerMode::Write) return WriteMarkerFile(path, "##" + value + "##");
+    const std::optional<std::string> bytes = Files::ReadWholeFile(path);
+    if (!bytes) return false;
+    const std::string line = bytes->substr(0, bytes->find('\n'));
     size_t first = line.find("##");
     if (first == std::string::npos) return false;
     size_t second = line.find("##", first + 2);

@@ -83,7 +83,7 @@ struct RangedTransfer {
     StallWatch stall;
     PaceWatch pace;
 
-    explicit RangedTransfer(const TransferLimits& limits) : stall(limits.stallSeconds) {}
+    explicit RangedTransfer(const TransferLimits& limits) : stall(limits) {}
 
     void Judge() {
         const std::string before = validator;
@@ -204,7 +204,7 @@ std::string HttpText::Get(const std::string& url) {
     curl_easy_setopt(m_pCurl, CURLOPT_REFERER,
                      m_program == Program::Client ? kClientReferer : kUpdaterReferer);
     m_limits.ApplyTo(m_pCurl);
-    TextWatch watch{StallWatch(m_limits.stallSeconds), {}};
+    TextWatch watch{StallWatch(m_limits), {}};
     watch.pace.deadline = m_deadline;
     curl_easy_setopt(m_pCurl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_pCurl, CURLOPT_XFERINFOFUNCTION, WatchText);

@@ -14,6 +14,23 @@
 #include "AtomicFile.h"
 #include "TextCodec.h"
 
+namespace {
+
+// A pipe without a writer opens at once this way, and a device without acting as a terminal;
+// both are then refused as what they are.
+int OpenRegularFileAt(int folderFd, const std::filesystem::path& name, int flags) {
+    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | flags);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 namespace Files {
 
 std::filesystem::path FromWide(std::wstring_view path) {
@@ -44,8 +61,12 @@ bool CreateFolderIfAbsent(const std::filesystem::path& path) {
     return std::filesystem::create_directory(path, error);
 }
 
+int OpenRegularFile(const std::filesystem::path& path) {
+    return OpenRegularFileAt(AT_FDCWD, path, 0);
+}
+
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path);
     if (fd < 0) return std::nullopt;
     std::optional<std::string> bytes = ReadWholeFile(fd);
     close(fd);
@@ -77,11 +98,11 @@ std::optional<std::string> ReadWholeFile(int fd) {
 
 std::optional<std::string> ReadRegularFile(int folderFd, const std::filesystem::path& name,
                                            std::uint64_t largest) {
-    const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = OpenRegularFileAt(folderFd, name, O_NOFOLLOW);
     if (fd < 0) return std::nullopt;
     struct stat info {};
     std::optional<std::string> bytes;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= largest)
+    if (fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) <= largest)
         bytes = ReadWholeFile(fd);
     close(fd);
     return bytes;

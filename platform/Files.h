@@ -23,14 +23,17 @@ std::wstring ExecutableFolder();
 // Creates the folder when nothing (file or folder) of that name exists; false when that fails.
 bool CreateFolderIfAbsent(const std::filesystem::path& path);
 
-// The file's bytes; nothing when it is missing, a folder, or cannot be read.
+// Opens the regular file at that path for reading (a symbolic link to one is followed) without
+// waiting on a pipe or taking a terminal, and judges what was opened: -1 when it is missing,
+// anything but a regular file (a pipe, a device, a folder), or cannot be opened.
+int OpenRegularFile(const std::filesystem::path& path);
+// The bytes of the regular file at that path, opened so: nothing when it cannot be, or is unreadable.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 // The same for a file already open, read from where it stands; the descriptor stays open.
 std::optional<std::string> ReadWholeFile(int fd);
 // The bytes of the regular file of that name in the open folder (or of that path, with AT_FDCWD),
-// opened without following a symbolic link at its last part and without waiting on a pipe, and
-// judged as what was opened: nothing when it is missing, anything but a regular file, larger than
-// the bound, or unreadable.
+// opened so but without following a symbolic link at its last part: nothing too when it is
+// larger than the bound.
 std::optional<std::string> ReadRegularFile(int folderFd, const std::filesystem::path& name,
                                            std::uint64_t largest = UINT64_MAX);
 

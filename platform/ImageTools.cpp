@@ -1,9 +1,13 @@
 #include "ImageTools.h"
 
+#include <optional>
+#include <string>
+
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImageReader>
+
+#include "Files.h"
 
 QImage ImageTools::FromBytes(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return {};
@@ -20,9 +24,10 @@ QImage ImageTools::FromBytes(std::span<const std::uint8_t> bytes) {
 }
 
 QImage ImageTools::FromFile(const std::filesystem::path& path) {
-    QImageReader reader(QString::fromStdString(path.string()));
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
+    // Read as the programs read their own files: a pipe in a picture's place holds nobody up.
+    const std::optional<std::string> bytes = Files::ReadWholeFile(path);
+    if (!bytes) return {};
+    return FromBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()));
 }
 
 QImage ImageTools::Scaled(const QImage& picture, const QSize& size) {

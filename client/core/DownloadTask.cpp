@@ -42,7 +42,7 @@ KeptArchive KeptArchiveOf(const std::string& archivePath) {
 }
 
 DownloadTask::DownloadTask(std::wstring programFolder, TransferLimits limits)
-    : m_strProgramFolder(std::move(programFolder)), m_limits(limits), m_stall(limits.stallSeconds) {
+    : m_strProgramFolder(std::move(programFolder)), m_limits(limits), m_stall(limits) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_ALL); });
     m_pCurl = curl_easy_init();

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Files.h"
 
 namespace {
 
@@ -20,10 +21,10 @@ ZipReadStream* Stream(voidpf stream) {
 
 voidpf ZCALLBACK OpenStream(voidpf, const void* path, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !path) return nullptr;
-    int fd = open(static_cast<const char*>(path), O_RDONLY | O_CLOEXEC);
+    const int fd = Files::OpenRegularFile(static_cast<const char*>(path));
     if (fd < 0) return nullptr;
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fstat(fd, &info) != 0) {
         close(fd);
         return nullptr;
     }

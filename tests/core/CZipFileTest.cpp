@@ -512,6 +512,9 @@ TEST_F(ZipFileTest, MissingOrNonZipFilesDoNotOpen) {
     EXPECT_FALSE(zip.Open(Wide(m_temp.Path() / "missing.zip")));
     EXPECT_FALSE(zip.Open(Wide(m_temp.Write("text.zip", "this is not an archive"))));
     EXPECT_FALSE(zip.Open(Wide(m_temp.Write("empty.zip", ""))));
+    // A pipe with no writer is refused at once rather than waited on.
+    ASSERT_EQ(mkfifo((m_temp.Path() / "pipe.zip").c_str(), 0600), 0);
+    EXPECT_FALSE(zip.Open(Wide(m_temp.Path() / "pipe.zip")));
     EXPECT_FALSE(zip.ExtractTo(Wide(Game())));
 }
 

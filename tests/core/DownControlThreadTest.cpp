@@ -285,10 +285,19 @@ TEST_F(DownControlThreadTest, StopAllEndsEveryWorkerSilentlyAndKeepsTheArchives)
 
 // At a quit, StopAll gives what every worker that ended by itself said, whether anyone read it
 // or not: game 1 was unpacking when it was asked, and its unpacking is let finish; game 2 failed
-// before; game 3 was still arriving and game 4 waited paused, so they have said nothing.
+// before; game 3 was still arriving and game 4 waited paused, so they have said nothing. Game 1's
+// archive is small on the wire and large to unpack, so it arrives at once and is still being
+// unpacked when the quit comes; the quit's grace here lasts as long as that unpacking takes.
 TEST_F(DownControlThreadTest, StopAllGivesTheLastWordOfEveryWorkerThatEnded) {
-    const size_t kLevelBytes = 24 << 20;
-    const std::string large = GameArchive(kLevelBytes);
+    const std::string level(24 << 20, 'L');
+    const std::string large = [&] {
+        TempFolder made;
+        ZipWriter()
+            .Add("index.dat", "[config]\nfile=run.sh\n")
+            .Add("data/level.bin", level)
+            .Write(made.Path() / "1.zip");
+        return made.Read("1.zip");
+    }();
     m_server.SetScript([&](const HttpRequest& request) {
         if (request.target.ends_with("/1.zip")) return HttpReply::ForFile(request, large);
         if (request.target.ends_with("/2.zip")) return HttpReply::Status(404, "Not Found");
@@ -299,6 +308,7 @@ TEST_F(DownControlThreadTest, StopAllGivesTheLastWordOfEveryWorkerThatEnded) {
     ASSERT_EQ(Add(2, Url(2)), 0);
     ASSERT_TRUE(WaitForStatus(2, DL_BAD_LENGTH));
     ASSERT_EQ(Add(3, Url(3)), 0);
+    ASSERT_TRUE(WaitForProgress(3, [](LPARAM l) { return HighWord(l) == 10; }));
     ASSERT_EQ(Add(4, Url(4), "1k", 1), 0);
     ASSERT_EQ(Add(1, Url(1), "24M"), 0);
     // The archive is whole on disk, and the worker has not yet said that it is unpacked.
@@ -307,9 +317,9 @@ TEST_F(DownControlThreadTest, StopAllGivesTheLastWordOfEveryWorkerThatEnded) {
         return std::filesystem::file_size(ArchivePath(1), error) == large.size();
     }));
     const std::map<int, DownloadStatus> lastWords =
-        m_control->StopAll(std::chrono::steady_clock::now() + DownControlThread::kUnpackingGrace);
+        m_control->StopAll(std::chrono::steady_clock::now() + Eventually::kHangGuard);
     EXPECT_EQ(lastWords, (std::map<int, DownloadStatus>{{1, DL_COMPLETE}, {2, DL_BAD_LENGTH}}));
-    EXPECT_EQ(m_folder.Read("game/1/data/level.bin"), GameLevelBytes(kLevelBytes));
+    EXPECT_TRUE(m_folder.Read("game/1/data/level.bin") == level);
     EXPECT_EQ(Archive(3), kArchive.substr(0, 10240));
 }
 

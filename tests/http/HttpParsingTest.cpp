@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include "TempFolder.h"
 #include "net/DownloadMarker.h"
 #include "net/HttpParsing.h"
@@ -151,6 +155,16 @@ TEST(DownloadMarker, RoundTripAndMalformedFiles) {
     EXPECT_FALSE(ReadWriteMarker(value, (folder.Path() / "no/such/m.txt").string(), MarkerMode::Write));
     EXPECT_TRUE(DeleteFileNarrow(path));
     EXPECT_FALSE(DeleteFileNarrow(path));
+}
+
+TEST(DownloadMarker, APipeInTheMarkersPlaceIsNeitherReadNorWritten) {
+    TempFolder folder;
+    const std::filesystem::path pipe = folder.Path() / "m.txt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    std::string value = "20000 \"5f3a\"";
+    EXPECT_FALSE(ReadWriteMarker(value, pipe.string(), MarkerMode::Read));
+    EXPECT_FALSE(ReadWriteMarker(value, pipe.string(), MarkerMode::Write));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 TEST(DownloadMarker, OnlyTheVersionItWasWrittenForIsNamed) {

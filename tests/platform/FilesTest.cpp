@@ -1,9 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "TempFolder.h"
+#include "platform/AutostartEntry.h"
 #include "platform/Files.h"
+#include "platform/InstallRecord.h"
+#include "platform/XmlDocument.h"
 
 namespace {
 
@@ -61,6 +70,58 @@ TEST(Files, ReadWholeFile) {
     const std::optional<std::string> status = Files::ReadWholeFile("/proc/self/status");
     ASSERT_TRUE(status);
     EXPECT_NE(status->find("VmRSS"), std::string::npos);
+}
+
+// Each reader of the programs' own files, at a path that holds a named pipe with nobody at its other
+// end (opening one to read would wait for a writer) and at one that holds a folder: what is not a
+// regular file reads as a file that cannot be read, at once. A link to a regular file still reads.
+TEST(Files, OnlyRegularFilesAreReadAsTheProgramsOwn) {
+    TempFolder temp;
+    setenv("XDG_CONFIG_HOME", temp.Path().c_str(), 1);
+    const std::filesystem::path installRecord = InstallRecord::FilePath();
+    const std::filesystem::path autostart = AutostartEntry::EntryPath("Orbelle");
+    std::filesystem::create_directories(installRecord.parent_path());
+    std::filesystem::create_directories(autostart.parent_path());
+    const std::filesystem::path program = "/opt/Orbelle/Tavrin_Client";
+    const std::string entry = "[Desktop Entry]\nExec=" + program.string() + "\n";
+    struct Reader {
+        const char* label;
+        std::filesystem::path path;
+        std::string regular;  // what it holds when it is a regular file
+        bool followsLink;
+        std::function<bool()> reads;
+    } readers[] = {
+        {"ReadWholeFile", temp.Path() / "gamelist.xml", "x", true,
+         [&] { return Files::ReadWholeFile(temp.Path() / "gamelist.xml").has_value(); }},
+        {"ReadRegularFile", temp.Path() / "index.dat", "x", false,
+         [&] { return Files::ReadRegularFile(AT_FDCWD, temp.Path() / "index.dat").has_value(); }},
+        {"OpenRegularFile", temp.Path() / "1.zip", "x", true,
+         [&] {
+             const int fd = Files::OpenRegularFile(temp.Path() / "1.zip");
+             return fd >= 0 && close(fd) == 0;
+         }},
+        {"XmlDocument::Load", temp.Path() / "set.xml", "<set/>", true,
+         [&] { return XmlDocument().Load(temp.Path() / "set.xml"); }},
+        {"InstallRecord::ReadValue", installRecord, "Installdate=2026-12-15 08:00:00\n", true,
+         [&] { return InstallRecord::ReadValue(L"Installdate").has_value(); }},
+        {"AutostartEntry::Names", autostart, entry, true,
+         [&] { return AutostartEntry::Names("Orbelle", program); }},
+    };
+    for (const Reader& reader : readers) {
+        ASSERT_EQ(mkfifo(reader.path.c_str(), 0600), 0) << reader.label;
+        EXPECT_FALSE(reader.reads()) << reader.label << ": a pipe";
+        std::filesystem::remove(reader.path);
+        std::filesystem::create_directory(reader.path);
+        EXPECT_FALSE(reader.reads()) << reader.label << ": a folder";
+        std::filesystem::remove(reader.path);
+        temp.Write("target", reader.regular);
+        std::filesystem::create_symlink(temp.Path() / "target", reader.path);
+        EXPECT_EQ(reader.reads(), reader.followsLink) << reader.label << ": a link";
+        std::filesystem::remove(reader.path);
+        temp.Write(std::filesystem::relative(reader.path, temp.Path()).string(), reader.regular);
+        EXPECT_TRUE(reader.reads()) << reader.label << ": a regular file";
+        std::filesystem::remove(reader.path);
+    }
 }
 
 TEST(Files, SetAsideNeverReplacesAFileKeptEarlier) {

@@ -301,6 +301,22 @@ TEST_F(ClientProcessTest, AnUnreadableCatalogueThatCannotBeSetAsideIsToldAtStart
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "gamelist.xml.bad"));
 }
 
+// Named pipes in place of the catalogue, the download log and the settings, with nobody writing
+// to them, are files that cannot be read: the start goes on to the main window, and the catalogue
+// is told and kept aside as any unreadable one is.
+TEST_F(ClientProcessTest, PipesInPlaceOfItsFilesAreReadAsUnreadableFilesAndTheCatalogueIsKept) {
+    for (const char* name : {"gamelist.xml", "DownLog.xml", "set.xml"})
+        ASSERT_EQ(mkfifo((m_folder.Path() / name).c_str(), 0600), 0) << name;
+    Start();
+    const std::string told = "msgbox Orbelle: 游戏列表损坏，另存为 gamelist.xml.bad\n";
+    ASSERT_TRUE(WaitFor([&] { return Output().find(told) != std::string::npos; })) << Output();
+    EXPECT_TRUE(MainWindowIsUp());
+    kill(m_pid, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(Output(), told);
+    EXPECT_TRUE(std::filesystem::is_fifo(m_folder.Path() / "gamelist.xml.bad"));
+}
+
 // However the server holds the day's list, and with no picture answering, the main window comes
 // within 45 s. A list that trickles in at 2 bytes a second is given up as soon as its pace shows
 // that it cannot come within the sync's bound, and the catalogue stays as it was; one whose body

@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QTimer>
 
+#include "SystemBoxes.h"
 #include "client/core/ContentServer.h"
 #include "client/ui/CTavrin_ClientDlg.h"
 #include "client/ui/MainWindowMessages.h"
@@ -59,14 +59,7 @@ void AnswerStartUpBoxes() {
     auto* poll = new QTimer(qApp);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(window);
-            if (!box || !box->isVisible()) continue;
-            std::printf("box %s: %s\n", box->windowTitle().toUtf8().constData(),
-                        box->text().toUtf8().constData());
-            std::fflush(stdout);
-            box->done(QMessageBox::Ok);
-        }
+        AnswerOpenSystemBoxes();
         PrintNewBoxes();
         TakeCommand();
     });

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <sys/stat.h>
+
 #include <QImage>
 
 #include "ClientSkinFixture.h"
@@ -70,7 +74,10 @@ TEST_F(InfoScreenTest, ResizingFitsThePictureAgainFromItsFile) {
 TEST_F(InfoScreenTest, EmptyMissingOrOutsidePathsShowTheDefaultPicture) {
     view.resize(500, 380);
     catalogue.DrawPicture("outside.png", {100, 100}, Qt::red, L"");
-    for (const wchar_t* path : {L"", L"pic/none.png", L"../outside.png", L"/etc/hostname"}) {
+    // A pipe with no writer in a picture's place is not waited on.
+    std::filesystem::create_directories(catalogue.Folder().Path() / "pic");
+    ASSERT_EQ(mkfifo((catalogue.Folder().Path() / "pic/pipe.png").c_str(), 0600), 0);
+    for (const wchar_t* path : {L"", L"pic/none.png", L"../outside.png", L"/etc/hostname", L"pic/pipe.png"}) {
         view.SetContent(InfoScreen::kPictureMode, path);
         EXPECT_EQ(view.Picture().size(), QSize(320, 240)) << std::wstring(path).size();
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "TempFolder.h"
 #include "updater/core/MD5File.h"
 
@@ -38,6 +40,9 @@ TEST(MD5File, WhatCannotBeReadAsAFileGivesNoDigest) {
     TempFolder folder;
     EXPECT_EQ(Digest(folder.Path() / "missing"), "failed");
     EXPECT_EQ(Digest(folder.Path()), "failed");
+    // A pipe with no writer is refused at once rather than waited on.
+    ASSERT_EQ(mkfifo((folder.Path() / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(Digest(folder.Path() / "pipe"), "failed");
 }
 
 TEST(MD5File, ListedDigestsMatchInEitherCase) {

@@ -12,6 +12,7 @@
 
 #include "Eventually.h"
 #include "ScriptedHttpServer.h"
+#include "StandInLog.h"
 #include "TempFolder.h"
 #include "UpdateListFixture.h"
 #include "platform/Files.h"
@@ -58,15 +59,7 @@ class NovaliftDlgTest : public ::testing::Test {
     static bool PumpUntil(const std::function<bool()>& condition) {
         return Eventually::HoldsWhilePumping(condition);
     }
-    std::string Log() const {
-        return std::filesystem::exists(folder.Path() / "standin.log") ? folder.Read("standin.log")
-                                                                      : std::string();
-    }
-    static size_t Count(const std::string& text, const std::string& part) {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-        return count;
-    }
+    std::string Log() const { return StandInLog(folder.Path()); }
 
     // A program folder with a running stand-in client that obeys or stays.
     void StartStandIn(const char* mode) {
@@ -115,7 +108,7 @@ class NovaliftDlgTest : public ::testing::Test {
         EXPECT_TRUE(app.LoadLocalConfig());
         EXPECT_TRUE(app.CheckForUpdates());
         EXPECT_TRUE(RunWindow(app));
-        EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
+        EXPECT_TRUE(PumpUntil([&] { return Occurrences(Log(), "listening") == 2; })) << Log();
         EXPECT_EQ(folder.Read("data.txt"), "new data");
         return Log();
     }
@@ -147,8 +140,8 @@ TEST_F(NovaliftDlgTest, AClientThatObeysIsAskedToQuitAndStartedAgainAfterTheUpda
 
 TEST_F(NovaliftDlgTest, AClientThatStaysIsEndedAndStartedAgain) {
     std::string log = HandOver("stay");
-    EXPECT_EQ(Count(log, "ignored"), 1u) << log;
-    EXPECT_EQ(Count(log, "quit"), 0u) << log;
+    EXPECT_EQ(Occurrences(log, "ignored"), 1u) << log;
+    EXPECT_EQ(Occurrences(log, "quit"), 0u) << log;
     EXPECT_NE(log.find("ignored\nstarted"), std::string::npos) << log;
     EXPECT_NE(log.find("data=new data"), std::string::npos) << log;
 }
@@ -180,7 +173,7 @@ TEST_F(NovaliftDlgTest, ARecoveryTheDiskRefusedIsToldAndTheClientStartedUnlessIt
         EXPECT_TRUE(RecoveryFailure::Report(app));
         EXPECT_EQ(answers.Said(), told);
     }
-    EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 2; })) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return Occurrences(Log(), "listening") == 2; })) << Log();
 }
 
 TEST_F(NovaliftDlgTest, AClientThatTheUpdateAddsIsRunAfterIt) {
@@ -196,7 +189,7 @@ TEST_F(NovaliftDlgTest, AClientThatTheUpdateAddsIsRunAfterIt) {
     ASSERT_TRUE(app.LoadLocalConfig());
     ASSERT_TRUE(app.CheckForUpdates());
     EXPECT_TRUE(RunWindow(app));
-    EXPECT_TRUE(PumpUntil([&] { return Count(Log(), "listening") == 1; })) << Log();
+    EXPECT_TRUE(PumpUntil([&] { return Occurrences(Log(), "listening") == 1; })) << Log();
     EXPECT_NE(Log().find("data=new data"), std::string::npos) << Log();
     struct stat info {};
     ASSERT_EQ(stat((folder.Path() / "Tavrin_Client").c_str(), &info), 0);
@@ -219,7 +212,7 @@ TEST_F(NovaliftDlgTest, EscWhileWaitingForTheClientEndsTheUpdaterWithoutARestart
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(folder.Read("data.txt"), "old data");
-    EXPECT_EQ(Count(Log(), "started"), 1u) << Log();
+    EXPECT_EQ(Occurrences(Log(), "started"), 1u) << Log();
 }
 
 TEST_F(NovaliftDlgTest, RendersTheWindowWithItsProgress) {

@@ -9,12 +9,17 @@
 #include "UpdateEntryPath.h"
 #include "UpdateListEntry.h"
 #include "net/HttpText.h"
+#include "net/TransferLimits.h"
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 #include "platform/TextEncoding.h"
 #include "platform/XmlDocument.h"
 
 namespace {
+
+// Nobody watches the updater, and it holds the program folder's lock while it looks: a list that
+// has not come within a minute of its request is given up as an unreachable list server is.
+constexpr TransferLimits kListLimits{.totalSeconds = 60};
 
 // "&#0;" or "&#x00;": the parser gives a zero character and every text read from the list ends
 // there, so a path would be taken shorter than the list names it.
@@ -67,7 +72,7 @@ bool CNovaliftApp::LoadLocalConfig() {
 
 bool CNovaliftApp::CheckForUpdates() {
     if (!IsHttpUrl(m_strFileUrl)) return false;
-    HttpText http(HttpText::Program::Updater);
+    HttpText http(HttpText::Program::Updater, kListLimits);
     const std::string list = http.Get(WideToLocal(m_strFileUrl));
     if (RefersToTheZeroCharacter(list)) return false;
     XmlDocument document;

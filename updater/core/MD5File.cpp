@@ -4,13 +4,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArrayView>
 #include <QCryptographicHash>
 
 #include "AsciiCase.h"
+#include "platform/Files.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -30,13 +30,8 @@ void MD5ToHex(const QByteArray& digest, char* digestText) {
 }  // namespace
 
 bool MD5File(const std::filesystem::path& path, char* digestText) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = Files::OpenRegularFile(path);
     if (fd < 0) return false;
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return false;
-    }
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     QCryptographicHash hash(QCryptographicHash::Md5);
     std::vector<char> block(kBlockSize);

@@ -20,8 +20,10 @@
 
 namespace {
 
-// Connecting gets 15 seconds; a transfer that no byte reaches for a minute is given up.
-constexpr TransferLimits kLimits{.connectSeconds = 15};
+// Connecting gets 15 seconds. Nobody watches the updater while the client waits for it, so a file
+// that brings less than a kilobyte (or its rest) in a minute is given up: a server that sends a
+// byte now and then cannot hold the update for ever.
+constexpr TransferLimits kLimits{.connectSeconds = 15, .stallBytes = 1024};
 
 }  // namespace
 
@@ -33,7 +35,7 @@ UpdateFileItem::UpdateFileItem(std::wstring url, std::wstring save, WindowHandle
       m_strFolder(std::move(folder)),
       m_strName(std::move(name)),
       m_strMd5(std::move(md5)),
-      m_stall(kLimits.stallSeconds) {}
+      m_stall(kLimits) {}
 
 std::filesystem::path UpdateFileItem::TargetPath() const {
     return Files::FromWide(m_strFolder + L"/" + m_strSave);
