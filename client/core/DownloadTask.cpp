@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "client/core/CZipFile.h"
@@ -183,7 +184,10 @@ void DownloadTask::WriteMarker() const {
 }
 
 std::int64_t DownloadTask::OpenArchive(std::int64_t have) {
-    m_pFile = std::fopen(m_archive.c_str(), "ab");
+    // A pipe in the archive's place would hold the open until a reader came, and the quit with it.
+    const int fd = open(m_archive.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    m_pFile = fd < 0 ? nullptr : fdopen(fd, "ab");
+    if (fd >= 0 && !m_pFile) close(fd);
     const bool sameVersion =
         have > 0 && have < m_remote && MarkerNamesVersion(m_markerPath, m_validator, m_remote);
     if (sameVersion) return have;

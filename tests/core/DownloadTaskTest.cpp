@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include <optional>
+
+#include <sys/stat.h>
 
 #include "DownloadFixture.h"
 #include "FolderContents.h"
@@ -487,12 +490,26 @@ TEST_F(DownloadTaskTest, HeaderRequestWithoutAnswerOrLength) {
     EXPECT_FALSE(std::filesystem::exists(ArchivePath(8)));
 }
 
-TEST_F(DownloadTaskTest, FullDiskEndsTheTransferIncomplete) {
-    std::filesystem::create_symlink("/dev/full", ArchivePath(7));  // every write fails: no space
-    ASSERT_EQ(Add(7, Url()), 0);
-    ASSERT_TRUE(WaitForEnd(7));
-    EXPECT_EQ(Statuses(7), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
-    EXPECT_FALSE(std::filesystem::exists(GameFolder(7)));
+TEST_F(DownloadTaskTest, AnArchiveThatCannotBeWrittenEndsTheTransferIncomplete) {
+    const struct {
+        const char* label;
+        std::function<void(const std::filesystem::path&)> plant;
+    } cases[] = {
+        // Every write fails: no space.
+        {"a full disk", [](const std::filesystem::path& archive) { std::filesystem::create_symlink("/dev/full", archive); }},
+        // Opening it for writing would wait for a reader that never comes.
+        {"a pipe", [](const std::filesystem::path& archive) { ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0); }},
+    };
+    int id = 7;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.plant(ArchivePath(id));
+        ASSERT_EQ(Add(id, Url()), 0);
+        ASSERT_TRUE(WaitForEnd(id));
+        EXPECT_EQ(Statuses(id), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
+        EXPECT_FALSE(std::filesystem::exists(GameFolder(id)));
+        ++id;
+    }
 }
 
 TEST_F(DownloadTaskTest, SpacesOfTheUrlAreEscaped) {
