@@ -272,7 +272,7 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     // archive that fails part way is left to be started, and nothing the target held is lost.
     StagingFolder staging(target, m_stop);
     if (!staging.Prepare()) {
-        m_failure = staging.Failure();
+        m_failure = StopRequested() ? UnpackFailure::Stopped : staging.Failure();
         return false;
     }
     const std::wstring into = TextCodec::Utf8ToWide(staging.NewFiles().string());

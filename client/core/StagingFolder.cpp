@@ -90,23 +90,21 @@ void CloseIfOpen(int& fd) {
     fd = -1;
 }
 
-// Moves what has the name in the folder (the parent itself unless another is given) into the
-// leftovers folder in the parent, under a name of its own there; that name, or nothing when it
-// could not be moved.
-std::optional<std::string> MoveToLeftovers(int parentFd, const std::string& name, int folderFd = -1) {
-    if (folderFd < 0) folderFd = parentFd;
+// Moves what has the name in the folder into the leftovers folder beside it, under a name of its
+// own there; that name, or nothing when it could not be moved.
+std::optional<std::string> MoveToLeftovers(int parentFd, const std::string& name) {
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (mkdirat(parentFd, kLeftoversFolder, 0700) != 0 && errno != EEXIST) return std::nullopt;
         const int roomFd = openat(parentFd, kLeftoversFolder, kFolderFlags);
         if (roomFd < 0) continue;  // removed in between, when it had just been emptied
         const std::string leftover = name + "-" + std::to_string(std::random_device()());
-        const bool moved = renameat(folderFd, name.c_str(), roomFd, leftover.c_str()) == 0;
+        const bool moved = renameat(parentFd, name.c_str(), roomFd, leftover.c_str()) == 0;
         const int error = errno;
         close(roomFd);
         if (moved) return leftover;
         // Another leftover of that name, or the folder removed in between: another try.
         if (error != EEXIST && error != ENOTEMPTY && error != ENOTDIR && error != ENOENT) return std::nullopt;
-        if (error == ENOENT && !StatusOf(folderFd, name)) return std::nullopt;
+        if (error == ENOENT && !StatusOf(parentFd, name)) return std::nullopt;
     }
     return std::nullopt;
 }
@@ -176,14 +174,11 @@ bool StagingFolder::Prepare() {
     const std::optional<struct stat> target = StatusOf(m_parentFd, m_name);
     if (target ? !S_ISDIR(target->st_mode) : errno != ENOENT) return false;
     // The folder of an earlier attempt is emptied, not removed: while it stands, the target is
-    // known to need this unpacking, also if this one is killed too. What it held waits among the
-    // leftovers, so that this attempt starts at once.
+    // known to need this unpacking, also if this one is killed too.
     m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
     if (m_stagingFd >= 0) {
         m_stoodBefore = true;
-        for (const std::string& child : NamesIn(m_stagingFd))
-            if (!MoveToLeftovers(m_parentFd, child, m_stagingFd) && !RemoveTree(m_stagingFd, child, m_stop))
-                return false;
+        if (!RemoveChildren(m_stagingFd, m_stop)) return false;
     } else {
         if (errno != ENOENT && !RemoveTree(m_parentFd, m_stagingName, m_stop)) return false;
         if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return FailWith(errno);

@@ -33,8 +33,8 @@ class StagingFolder {
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
 
-    // Makes the folder, setting aside what an interrupted extraction left there; false when the
-    // target is neither missing nor a folder (a symbolic link, a file), or the folder cannot be made.
+    // Makes the folder, emptying what an interrupted extraction left there; false when the target
+    // is neither missing nor a folder (a symbolic link, a file), or the folder cannot be made.
     bool Prepare();
     // Where the archive's entries are written.
     std::filesystem::path NewFiles() const;

@@ -457,17 +457,16 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
             for (const auto& [path, now] : changed) expected[path] = now;
         }
         EXPECT_EQ(FolderContents(Game()), expected);
-        // Nothing beside the game either, but the leftovers (what the killed unpacking wrote, and
-        // what the new files replaced), and the mark of the killed unpacking until one finishes:
-        // the game may be part old and part new. A stopped one leaves what it wrote for later.
+        // Nothing beside the game either, but what the new files replaced among the leftovers, and
+        // the mark of the killed unpacking until one finishes: the game may be part old and part
+        // new. A stopped one leaves what it wrote for later.
         std::vector<std::string> outside;
         for (const std::string& name : Tree(m_temp.Path()))
             if (name.rfind("game/7/", 0) != 0 && (name == "game/.leftovers/" || name.rfind("game/.leftovers/", 0) != 0) &&
                 (!c.stop || name == "game/.7.unpacking/" || name.rfind("game/.7.unpacking/", 0) != 0))
                 outside.push_back(name);
         std::vector<std::string> left = {"download/", "download/7.zip", "game/"};
-        if (!whole) left.push_back("game/.7.unpacking/");
-        left.push_back("game/.leftovers/");
+        left.push_back(whole ? "game/.leftovers/" : "game/.7.unpacking/");
         EXPECT_EQ(outside, left);
         if (whole) {
             std::set<std::string> setAside;
@@ -477,8 +476,10 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
                     EXPECT_TRUE(setAside.count(held)) << path;
                 }
         }
-        EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
-        EXPECT_FALSE(std::filesystem::exists(games / ".leftovers"));
+        if (whole) {
+            EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
+            EXPECT_FALSE(std::filesystem::exists(games / ".leftovers"));
+        }
     }
 }
 

@@ -331,7 +331,12 @@ TEST_F(DownloadTaskTest, AWholeArchiveOnDiskIsUnpackedOverWhatTheGameFolderHolds
         EXPECT_EQ(Archive(id), kArchive);
         std::set<std::string> waiting;
         for (const auto& [path, bytes] : FolderContents(m_folder.Path() / "game/.leftovers")) waiting.insert(bytes);
-        EXPECT_EQ(waiting.count("[config]\nfile=old.sh\n"), c.before.empty() ? 0u : 1u);
+        const auto index = c.before.find("{id}/index.dat");
+        if (index == c.before.end()) {
+            EXPECT_TRUE(waiting.empty());
+        } else {
+            EXPECT_EQ(waiting.count(index->second), 1u);
+        }
         EXPECT_TRUE(StagingFolder::RemoveLeftovers(m_folder.Path() / "game", nullptr));
         ++id;
     }
