@@ -177,7 +177,10 @@ bool CUnzipper::ExtractEntry(const std::wstring& folder) {
     // Folders come into being as the parents of files.
     if (info.isFolder) return true;
     const int folderFd = FolderInside(target, relative->parent_path(), true);
-    if (folderFd < 0) return false;
+    if (folderFd < 0) {
+        NoteDiskError();
+        return false;
+    }
     return CopyCurrentEntry(folderFd, relative->filename().native(), info);
 }
 
@@ -221,7 +224,11 @@ bool CUnzipper::Admit(Walk& walk, const ZipEntryInfo& info) {
     const auto next = walk.extents.lower_bound(start);
     const bool overlaps = (next != walk.extents.end() && (next->first < end || next->first == start)) ||
                           (next != walk.extents.begin() && std::prev(next)->second > start);
-    if (overlaps || (walk.room && info.uncompressedSize > *walk.room)) return false;
+    if (overlaps) return false;
+    if (walk.room && info.uncompressedSize > *walk.room) {
+        m_outOfRoom = true;
+        return false;
+    }
     if (walk.room) *walk.room -= info.uncompressedSize;
     walk.extents.emplace(start, end);
     return true;
@@ -229,19 +236,31 @@ bool CUnzipper::Admit(Walk& walk, const ZipEntryInfo& info) {
 
 bool CUnzipper::CopyCurrentEntry(int folderFd, const std::string& name, const ZipEntryInfo& info) {
     int fd = CreateOutputFile(folderFd, name);
-    if (fd < 0) return false;
-    bool ok =
-        ReadCurrentEntry(info, [fd](const char* data, size_t size) { return WriteAll(fd, data, size); });
+    if (fd < 0) {
+        NoteDiskError();
+        return false;
+    }
+    bool ok = ReadCurrentEntry(info, [this, fd](const char* data, size_t size) {
+        if (WriteAll(fd, data, size)) return true;
+        NoteDiskError();
+        return false;
+    });
     std::optional<mode_t> mode = UnixMode(info);
     if (ok && mode && (*mode & S_IXUSR)) ok = MarkExecutable(fd);
     if (ok) StampFileTime(fd, info.dosDateTime);
-    ok = (close(fd) == 0) && ok;
+    if (close(fd) != 0) {
+        NoteDiskError();
+        ok = false;
+    }
     // A damaged entry leaves no broken file behind.
     if (!ok) unlinkat(folderFd, name.c_str(), 0);
     return ok;
 }
 
 bool CUnzipper::ExtractAll(const std::wstring& folder) {
+    m_failure = UnpackFailure::Failed;
+    m_folderInTheWay.clear();
+    m_outOfRoom = false;
     if (!m_zip || folder.empty()) return false;
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(Zip(m_zip), &global) != UNZ_OK || global.number_entry == 0) return false;
@@ -252,7 +271,10 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     // The whole archive is written beside the target before any of it goes in: nothing of an
     // archive that fails part way is left to be started, and nothing the target held is lost.
     StagingFolder staging(target, m_stop);
-    if (!staging.Prepare()) return false;
+    if (!staging.Prepare()) {
+        m_failure = StopRequested() ? UnpackFailure::Stopped : staging.Failure();
+        return false;
+    }
     const std::wstring into = TextCodec::Utf8ToWide(staging.NewFiles().string());
     m_walk = &walk;
     bool extracted = FirstEntry();
@@ -264,7 +286,16 @@ bool CUnzipper::ExtractAll(const std::wstring& folder) {
     // The staging folder is moved or removed: no descriptor of it is kept for the next walk.
     CloseFolders();
     // Only the end of the list completes the extraction; a damaged directory does not.
-    return extracted && m_lastStep == UNZ_END_OF_LIST_OF_FILE && staging.Commit();
+    if (!extracted || m_lastStep != UNZ_END_OF_LIST_OF_FILE) {
+        m_failure = StopRequested() ? UnpackFailure::Stopped
+                    : m_outOfRoom   ? UnpackFailure::NoRoom
+                                    : UnpackFailure::Failed;
+        return false;
+    }
+    const bool committed = staging.Commit();
+    m_failure = staging.Failure();
+    m_folderInTheWay = staging.FolderInTheWay();
+    return committed;
 }
 
 bool CUnzipper::TestArchive() {
@@ -299,6 +330,10 @@ int CUnzipper::FolderInside(const std::wstring& target, const std::filesystem::p
     m_folderFd = OpenFolderBelow(m_targetFd, relative, make);
     m_folderPath = m_folderFd >= 0 ? relative : std::filesystem::path();
     return m_folderFd;
+}
+
+void CUnzipper::NoteDiskError() {
+    if (FailureOfError(errno) == UnpackFailure::NoRoom) m_outOfRoom = true;
 }
 
 void CUnzipper::CloseFolders() {

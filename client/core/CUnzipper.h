@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ZipEntryInfo.h"
+#include "client/core/UnpackFailure.h"
 
 // A thin layer over minizip's unzip half: one open archive, a current entry, and extraction
 // of entries below a folder that never writes outside it.
@@ -43,8 +44,14 @@ class CUnzipper {
     // folder stays exactly as it was, or missing when it was: nothing of an archive that failed
     // part way is left to be started, and nothing the folder held is lost. A stop while the files
     // move in leaves them where they are, the folder marked unfinished; a folder so marked stays
-    // marked until an extraction succeeds.
+    // marked until an extraction succeeds. What the archive's files replaced goes to the leftovers
+    // beside the folder (see StagingFolder).
     bool ExtractAll(const std::wstring& folder);
+    // Why the last ExtractAll failed (None after one that succeeded).
+    UnpackFailure LastFailure() const { return m_failure; }
+    // The folder that stood where the archive has a file, when that failed the last ExtractAll:
+    // relative to the target folder, "/"-separated.
+    const std::string& FolderInTheWay() const { return m_folderInTheWay; }
     // Whether the archive is whole and acceptable: its directory reads to the end, no entry is
     // refused by its name or as a link, no entry is both a file and a folder of another, no two
     // entries share stored bytes, and every entry inflates to its size with the CRC it names.
@@ -86,6 +93,8 @@ class CUnzipper {
     int FolderInside(const std::wstring& target, const std::filesystem::path& relative, bool make);
     void CloseFolders();
     bool StopRequested() const { return m_stop && m_stop->load(); }
+    // Notes a disk that refused the call that just failed for want of room.
+    void NoteDiskError();
 
     void* m_zip = nullptr;
     int m_lastStep = 0;  // minizip's result of the last move between entries
@@ -94,6 +103,9 @@ class CUnzipper {
     const std::atomic<bool>* m_stop = nullptr;
     std::optional<std::uint64_t> m_freeSpace;
     Walk* m_walk = nullptr;  // the walk under way
+    bool m_outOfRoom = false;  // the walk under way ran out of room
+    UnpackFailure m_failure = UnpackFailure::None;
+    std::string m_folderInTheWay;
     // The target folder and the last folder below it that an entry went to, kept open.
     std::wstring m_targetPath;
     int m_targetFd = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "client/core/UnpackFailure.h"
 #include "platform/Message.h"
 
 // The download protocol between the main window, the download control thread and the
@@ -11,8 +12,8 @@
 
 // --- Messages the main window receives ---
 
-// From the workers (and the main window itself): a DownloadStatus in the low word; lParam 0 from
-// the workers, the main window's own mark on the user's cancel.
+// From the workers (and the main window itself): a DownloadStatus in the low word; lParam a
+// DownloadFailure with DL_INCOMPLETE, else 0.
 constexpr UINT WM_DOWNLOAD_STATUS = WM_USER + 201;
 // Per game: lParam (percent << 16) | kilobytes a second since the last report, or 0. The total entry
 // has a high word of 0 and the number of tasks in the low word.
@@ -33,6 +34,26 @@ enum DownloadStatus : unsigned {
     DL_PAUSE = 6,         // a task waits paused
     DL_RESUME = 7,        // the main window's own resume
 };
+
+// Why a download ended incomplete (the lParam of DL_INCOMPLETE).
+enum DownloadFailure : unsigned {
+    DF_FAILED = 0,             // the transfer failed, or the archive is broken or refused
+    DF_CANCELLED = 1,          // the user's cancel, which the main window posts itself
+    DF_NO_ROOM = 2,            // the game's files would not fit the disk
+    DF_FOLDER_IN_THE_WAY = 3,  // a folder of the game stands where the archive has a file
+};
+
+// How an unpacking that could not go in is told.
+constexpr DownloadFailure DownloadFailureOf(UnpackFailure failure) {
+    switch (failure) {
+        case UnpackFailure::NoRoom:
+            return DF_NO_ROOM;
+        case UnpackFailure::FolderInTheWay:
+            return DF_FOLDER_IN_THE_WAY;
+        default:
+            return DF_FAILED;
+    }
+}
 
 // --- Thread messages the download control thread receives ---
 

@@ -7,6 +7,7 @@
 
 #include "client/core/CZipFile.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/FoldersInTheWay.h"
 #include "net/DownloadMarker.h"
 #include "net/HttpParsing.h"
 #include "net/HttpText.h"
@@ -140,13 +141,13 @@ void DownloadTask::Wake() {
     if (m_pMulti) curl_multi_wakeup(m_pMulti);
 }
 
-void DownloadTask::Post(unsigned status) const {
-    if (!StopRequested()) PostMessage(m_hNotifyWnd, WM_DOWNLOAD_STATUS, MakeParam(m_nGameId, status), 0);
+void DownloadTask::Post(unsigned status, LPARAM lParam) const {
+    if (!StopRequested()) PostMessage(m_hNotifyWnd, WM_DOWNLOAD_STATUS, MakeParam(m_nGameId, status), lParam);
 }
 
-void DownloadTask::End(DownloadStatus status) {
+void DownloadTask::End(DownloadStatus status, DownloadFailure failure) {
     m_finalStatus = static_cast<int>(status);
-    Post(status);
+    Post(status, status == DL_INCOMPLETE ? static_cast<LPARAM>(failure) : 0);
 }
 
 bool DownloadTask::WaitWhilePaused() {
@@ -257,8 +258,8 @@ void DownloadTask::Finish() {
         DeleteFileNarrow(m_markerPath);
         return End(DL_COMPLETE);
     }
-    // Not in: the archive stays for the next attempt when it is whole (no room, or a file of the
-    // game where the archive has a folder), and goes when it is broken or not the server's (a
+    // Not in: the archive stays for the next attempt when it is whole (no room, or a folder of the
+    // game where the archive has a file), and goes when it is broken or not the server's (a
     // refused entry fails the test too).
     const bool whole = opened && zip.TestArchive();
     // Cut short, the archive was judged by nothing: it stays, and the game is unpacked next time.
@@ -267,8 +268,11 @@ void DownloadTask::Finish() {
     if (!whole) {
         DeleteFileNarrow(m_strArchivePath);
         DeleteFileNarrow(m_markerPath);
+        return End(DL_INCOMPLETE);
     }
-    End(DL_INCOMPLETE);
+    const DownloadFailure failure = DownloadFailureOf(zip.LastFailure());
+    if (failure == DF_FOLDER_IN_THE_WAY) FoldersInTheWay::Keep(m_nGameId, zip.FolderInTheWay());
+    End(DL_INCOMPLETE, failure);
 }
 
 size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {

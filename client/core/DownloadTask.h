@@ -70,9 +70,10 @@ class DownloadTask {
 
     // The paused flag is cleared first: the worker starts unheld.
     void StartWorker();
-    void Post(unsigned status) const;
-    // Keeps the worker's last word, which a quit reads, and posts it unless a stop was asked.
-    void End(DownloadStatus status);
+    void Post(unsigned status, LPARAM lParam = 0) const;
+    // Keeps the worker's last word, which a quit reads, and posts it unless a stop was asked; a
+    // DL_INCOMPLETE carries why.
+    void End(DownloadStatus status, DownloadFailure failure = DF_FAILED);
     bool StopRequested() const { return m_stopRequested.load(); }
     // Wakes a worker waiting on its transfer or on a hold, so that it sees a new request at once.
     void Wake();
@@ -94,8 +95,9 @@ class DownloadTask {
     // Keeps the validator of the version being fetched beside the archive (none: forgotten).
     void WriteMarker() const;
     // Unpacks an archive of the remote size and reports it complete once its files are in the
-    // game folder. One that cannot go in (no room, or the folder's own files in the way) is kept
-    // and reported failed; a broken one is deleted with its marker and reported failed too.
+    // game folder. One that cannot go in (no room, or a folder of the game in the way, which is
+    // kept in FoldersInTheWay) is kept and reported failed with why; a broken one is deleted with
+    // its marker and reported failed too.
     void Finish();
 
     WindowHandle m_hNotifyWnd;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <random>
 #include <system_error>
 
@@ -141,11 +142,16 @@ StagingFolder::~StagingFolder() {
 
 void StagingFolder::RemoveWhatIsLeft() {
     if (m_committed) {
-        // The archive is in whole: the mark goes at once, and what the new files replaced after it.
-        if (const std::optional<std::string> leftover = MoveToLeftovers(m_parentFd, m_stagingName))
-            RemoveLeftover(m_parentFd, *leftover, m_stop);
-        else
+        // The archive is in whole: the mark goes at once, in one rename. What the new files
+        // replaced goes with it and waits among the leftovers for a removal in the background;
+        // when they replaced nothing, only empty folders are left, removed now.
+        const bool replaced =
+            std::any_of(m_moves.begin(), m_moves.end(), [](const Move& move) { return move.kept || move.swapped; });
+        if (const std::optional<std::string> leftover = MoveToLeftovers(m_parentFd, m_stagingName)) {
+            if (!replaced) RemoveLeftover(m_parentFd, *leftover, m_stop);
+        } else {
             RemoveTree(m_parentFd, m_stagingName, m_stop);
+        }
         return;
     }
     // A stopped extraction is on the way out of the program: nothing holds it, the next start tidies.
@@ -158,9 +164,11 @@ void StagingFolder::RemoveWhatIsLeft() {
 }
 
 bool StagingFolder::Prepare() {
+    m_failure = UnpackFailure::Failed;
     if (!IsWholePart(m_name)) return false;
     std::error_code error;
     std::filesystem::create_directories(m_parent, error);
+    if (error) return FailWith(error.value());
     m_parentFd = OpenParentOf(m_parent);
     if (m_parentFd < 0) return false;
     const std::optional<struct stat> target = StatusOf(m_parentFd, m_name);
@@ -173,12 +181,21 @@ bool StagingFolder::Prepare() {
         if (!RemoveChildren(m_stagingFd, m_stop)) return false;
     } else {
         if (errno != ENOENT && !RemoveTree(m_parentFd, m_stagingName, m_stop)) return false;
-        if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return false;
+        if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return FailWith(errno);
         m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
         if (m_stagingFd < 0) return false;
     }
-    return mkdirat(m_stagingFd, kNewFolder, 0777) == 0 && mkdirat(m_stagingFd, kKeptFolder, 0700) == 0 &&
-           (m_keptFd = openat(m_stagingFd, kKeptFolder, kFolderFlags)) >= 0;
+    if (mkdirat(m_stagingFd, kNewFolder, 0777) != 0 || mkdirat(m_stagingFd, kKeptFolder, 0700) != 0)
+        return FailWith(errno);
+    m_keptFd = openat(m_stagingFd, kKeptFolder, kFolderFlags);
+    if (m_keptFd < 0) return false;
+    m_failure = UnpackFailure::None;
+    return true;
+}
+
+bool StagingFolder::FailWith(int error) {
+    m_failure = FailureOfError(error);
+    return false;
 }
 
 std::filesystem::path StagingFolder::NewFiles() const {
@@ -226,53 +243,83 @@ bool StagingFolder::RemoveLeftovers(const std::filesystem::path& parent, const s
 }
 
 bool StagingFolder::Commit() {
+    m_failure = UnpackFailure::Failed;
     if (m_keptFd < 0) return false;
     const std::optional<struct stat> target = StatusOf(m_parentFd, m_name);
     if (!target) {
-        m_committed = errno == ENOENT && renameat(m_stagingFd, kNewFolder, m_parentFd, m_name.c_str()) == 0;
-        return m_committed;
+        if (errno != ENOENT) return false;
+        if (renameat(m_stagingFd, kNewFolder, m_parentFd, m_name.c_str()) != 0) return FailWith(errno);
+    } else {
+        const int newFd = openat(m_stagingFd, kNewFolder, kFolderFlags);
+        const int targetFd = openat(m_parentFd, m_name.c_str(), kFolderFlags);
+        const bool merged = newFd >= 0 && targetFd >= 0 && Merge(newFd, targetFd, {});
+        // Moves that a stop cut short stay as they are, under the mark: the next extraction puts
+        // the archive in whole, and until then the target is not used.
+        if (!merged && newFd >= 0 && targetFd >= 0 && !Stopped(m_stop)) Undo(newFd, targetFd);
+        if (newFd >= 0) close(newFd);
+        if (targetFd >= 0) close(targetFd);
+        if (!merged) return false;
     }
-    const int newFd = openat(m_stagingFd, kNewFolder, kFolderFlags);
-    const int targetFd = openat(m_parentFd, m_name.c_str(), kFolderFlags);
-    const bool merged = newFd >= 0 && targetFd >= 0 && Merge(newFd, targetFd, {});
-    // Moves that a stop cut short stay as they are, under the mark: the next extraction puts the
-    // archive in whole, and until then the target is not used.
-    if (!merged && newFd >= 0 && targetFd >= 0 && !Stopped(m_stop)) Undo(newFd, targetFd);
-    if (newFd >= 0) close(newFd);
-    if (targetFd >= 0) close(targetFd);
-    m_committed = merged;
-    return merged;
+    m_failure = UnpackFailure::None;
+    m_committed = true;
+    return true;
 }
 
 bool StagingFolder::Merge(int newFd, int targetFd, const std::filesystem::path& relative) {
     for (const std::string& name : NamesIn(newFd)) {
-        if (Stopped(m_stop)) return false;
+        if (Stopped(m_stop)) {
+            m_failure = UnpackFailure::Stopped;
+            return false;
+        }
         const std::optional<struct stat> incoming = StatusOf(newFd, name);
-        if (!incoming) return false;
+        if (!incoming) return FailWith(errno);
         const std::optional<struct stat> existing = StatusOf(targetFd, name);
         if (!existing) {
-            if (errno != ENOENT || renameat(newFd, name.c_str(), targetFd, name.c_str()) != 0) return false;
+            if (errno != ENOENT) return FailWith(errno);
+            if (renameat(newFd, name.c_str(), targetFd, name.c_str()) != 0) return FailWith(errno);
             m_moves.push_back({relative / name, std::nullopt, true});
             continue;
         }
-        if (S_ISDIR(incoming->st_mode)) {
-            // A folder of the archive joins the target's folder of that name, and nothing else.
-            if (!S_ISDIR(existing->st_mode)) return false;
-            const int from = openat(newFd, name.c_str(), kFolderFlags);
-            const int to = openat(targetFd, name.c_str(), kFolderFlags);
-            const bool merged = from >= 0 && to >= 0 && Merge(from, to, relative / name);
-            if (from >= 0) close(from);
-            if (to >= 0) close(to);
-            if (!merged) return false;
+        if (!S_ISDIR(existing->st_mode)) {
+            // A file of the old version, a link or anything else but a folder gives way to what the
+            // archive has there, a file or a folder alike.
+            if (!Replace(newFd, targetFd, name, relative / name)) return false;
             continue;
         }
-        if (S_ISDIR(existing->st_mode)) return false;
-        std::string kept = std::to_string(m_moves.size());
-        if (renameat(targetFd, name.c_str(), m_keptFd, kept.c_str()) != 0) return false;
-        m_moves.push_back({relative / name, std::move(kept), false});
-        if (renameat(newFd, name.c_str(), targetFd, name.c_str()) != 0) return false;
-        m_moves.back().movedIn = true;
+        // A folder of the target takes no file in its place: it may hold the player's own files.
+        if (!S_ISDIR(incoming->st_mode)) {
+            m_folderInTheWay = (relative / name).generic_string();
+            m_failure = UnpackFailure::FolderInTheWay;
+            return false;
+        }
+        // A folder of the archive joins the target's folder of that name.
+        const int from = openat(newFd, name.c_str(), kFolderFlags);
+        const int to = openat(targetFd, name.c_str(), kFolderFlags);
+        const bool merged = from >= 0 && to >= 0 && Merge(from, to, relative / name);
+        if (from >= 0) close(from);
+        if (to >= 0) close(to);
+        if (!merged) return false;
     }
+    return true;
+}
+
+bool StagingFolder::Replace(int newFd, int targetFd, const std::string& name,
+                            const std::filesystem::path& relative) {
+    // One call swaps the two, the old one then waiting in the new tree; where the file system
+    // cannot, the old one is first moved into the kept folder.
+    if (!m_swapRefused) {
+        if (renameat2(newFd, name.c_str(), targetFd, name.c_str(), RENAME_EXCHANGE) == 0) {
+            m_moves.push_back({relative, std::nullopt, true, true});
+            return true;
+        }
+        if (errno != EINVAL && errno != ENOSYS) return FailWith(errno);
+        m_swapRefused = true;
+    }
+    std::string kept = std::to_string(m_moves.size());
+    if (renameat(targetFd, name.c_str(), m_keptFd, kept.c_str()) != 0) return FailWith(errno);
+    m_moves.push_back({relative, std::move(kept), false});
+    if (renameat(newFd, name.c_str(), targetFd, name.c_str()) != 0) return FailWith(errno);
+    m_moves.back().movedIn = true;
     return true;
 }
 
@@ -282,8 +329,12 @@ void StagingFolder::Undo(int newFd, int targetFd) {
         const int from = OpenFolderBelow(newFd, move->relative.parent_path(), false);
         const int to = OpenFolderBelow(targetFd, move->relative.parent_path(), false);
         if (from >= 0 && to >= 0) {
-            if (move->movedIn) renameat(to, name.c_str(), from, name.c_str());
-            if (move->kept) renameat(m_keptFd, move->kept->c_str(), to, name.c_str());
+            if (move->swapped) {
+                renameat2(to, name.c_str(), from, name.c_str(), RENAME_EXCHANGE);
+            } else {
+                if (move->movedIn) renameat(to, name.c_str(), from, name.c_str());
+                if (move->kept) renameat(m_keptFd, move->kept->c_str(), to, name.c_str());
+            }
         }
         if (from >= 0) close(from);
         if (to >= 0) close(to);

@@ -8,16 +8,19 @@
 
 constexpr UINT WM_RUN_GAME = WM_USER + 100;
 constexpr UINT WM_DELETE_GAME = WM_USER + 200;
-// Unpacks again a downloaded game whose unpacking did not finish; no answer.
+// Unpacks again a downloaded game whose unpacking did not finish; answered only when it cannot
+// go in for want of room or a folder in the way (LA_FINISH_FAILED).
 constexpr UINT WM_FINISH_UNPACKING = WM_USER + 101;
-// Removes what finished or abandoned unpackings left beside the games (wParam 0); no answer.
+// Removes what finished or abandoned unpackings left beside the games, among them the files that
+// new versions replaced (wParam 0); no answer. A quit stops it.
 constexpr UINT WM_REMOVE_LEFTOVERS = WM_USER + 102;
 
 // --- The message the main window receives ---
 
 // wParam: (game id << 16) | a LocalAction. lParam: for LA_RUN_RESULT (RunResult << 16) |
 // failed flag; for LA_DELETED the failed flag (1 when the game could not be ended or its
-// files not removed); otherwise 0.
+// files not removed); for LA_FINISH_FAILED a DownloadFailure; otherwise 0. A folder in the way
+// is kept in FoldersInTheWay before it is posted.
 constexpr UINT WM_LOCAL_GAME_ACTION = WM_USER + 107;
 
 enum LocalAction : unsigned {
@@ -26,6 +29,7 @@ enum LocalAction : unsigned {
     LA_RUN_RESULT = 3,
     LA_DELETED = 4,
     LA_LISTS_CHANGED = 5,
+    LA_FINISH_FAILED = 6,  // the start's finishing of an unpacking could not go in
 };
 
 enum RunResult : unsigned {
@@ -34,6 +38,8 @@ enum RunResult : unsigned {
     RR_NO_INDEX = 2,
     RR_NO_START_FILE = 3,  // also when the start file could not be started
     RR_STARTED = 4,
+    RR_NO_ROOM = 5,            // the unpacking would not fit the disk
+    RR_FOLDER_IN_THE_WAY = 6,  // a folder of the game stands where the archive has a file
 };
 
 constexpr LPARAM RunResultParam(RunResult result) {

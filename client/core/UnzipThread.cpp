@@ -8,6 +8,8 @@
 
 #include "client/core/CZipFile.h"
 #include "client/core/ClientTables.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/FoldersInTheWay.h"
 #include "client/core/GameId.h"
 #include "client/core/RelativePathInside.h"
 #include "client/core/StagingFolder.h"
@@ -177,11 +179,14 @@ std::filesystem::path UnzipThread::GameFolder(int id) const {
 
 void UnzipThread::OnRunGame(WPARAM wParam, LPARAM) {
     const int id = static_cast<int>(HighWord(wParam));
-    const auto result = static_cast<RunResult>(RunGame(id));
+    bool unpacked = false;
+    const auto result = static_cast<RunResult>(RunGame(id, unpacked));
     PostMessage(m_hNotifyWnd, WM_LOCAL_GAME_ACTION, MakeParam(id, LA_RUN_RESULT), RunResultParam(result));
+    // What the new files replaced goes once the run is answered, after what was asked meanwhile.
+    if (unpacked) PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
 }
 
-unsigned UnzipThread::RunGame(int id) {
+unsigned UnzipThread::RunGame(int id, bool& unpacked) {
     const std::filesystem::path gameFolder = GameFolder(id);
     Files::CreateFolderIfAbsent(gameFolder.parent_path());
     std::optional<std::filesystem::path> startFile = StartFileOf(gameFolder);
@@ -189,6 +194,7 @@ unsigned UnzipThread::RunGame(int id) {
     // started as it is: the archive is unpacked into it again.
     if (!startFile || StagingFolder::IsUnfinished(gameFolder)) {
         if (const std::optional<RunResult> failure = Unpack(id)) return *failure;
+        unpacked = true;
         if (!HasIndex(gameFolder)) return RR_NO_INDEX;
         startFile = StartFileOf(gameFolder);
         if (!startFile) return RR_NO_START_FILE;
@@ -202,14 +208,27 @@ std::optional<RunResult> UnzipThread::Unpack(int id) {
     zip.SetStopFlag(&m_cut);
     if (!zip.Open(m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip"))
         return RR_ZIP_OPEN_FAILED;
-    if (!zip.ExtractTo(TextCodec::Utf8ToWide(GameFolder(id).string()))) return RR_UNZIP_FAILED;
-    return std::nullopt;
+    if (zip.ExtractTo(TextCodec::Utf8ToWide(GameFolder(id).string()))) return std::nullopt;
+    switch (zip.LastFailure()) {
+        case UnpackFailure::NoRoom:
+            return RR_NO_ROOM;
+        case UnpackFailure::FolderInTheWay:
+            FoldersInTheWay::Keep(id, zip.FolderInTheWay());
+            return RR_FOLDER_IN_THE_WAY;
+        default:
+            return RR_UNZIP_FAILED;
+    }
 }
 
 void UnzipThread::OnFinishUnpacking(WPARAM wParam, LPARAM) {
-    // A failure keeps the mark: the game is unpacked again when it is run, which tells it.
     const int id = static_cast<int>(HighWord(wParam));
-    if (!m_stopping && StagingFolder::IsUnfinished(GameFolder(id))) Unpack(id);
+    if (m_stopping || !StagingFolder::IsUnfinished(GameFolder(id))) return;
+    // A failure keeps the mark: the game is unpacked again when it is run, which tells a broken
+    // archive. What the user can mend (room, a folder in the way) is told now.
+    const std::optional<RunResult> failure = Unpack(id);
+    if (failure == RR_NO_ROOM || failure == RR_FOLDER_IN_THE_WAY)
+        PostMessage(m_hNotifyWnd, WM_LOCAL_GAME_ACTION, MakeParam(id, LA_FINISH_FAILED),
+                    failure == RR_NO_ROOM ? DF_NO_ROOM : DF_FOLDER_IN_THE_WAY);
 }
 
 void UnzipThread::OnDeleteGame(WPARAM wParam, LPARAM) {

@@ -19,7 +19,8 @@ struct SetInfo;
 // not usable or was left unfinished, makes its desktop launcher when the settings ask for one,
 // starts it, and on deletion ends it and moves its folder to the trash. Every run and delete
 // request is answered with WM_LOCAL_GAME_ACTION. It also finishes and clears, in the
-// background, what unpackings that were cut or killed left.
+// background, what unpackings that were cut or killed left, and removes the files that new
+// versions replaced.
 class UnzipThread : public MessageThread {
   public:
     UnzipThread(WindowHandle notifyWindow, const ClientTables& tables);
@@ -39,8 +40,10 @@ class UnzipThread : public MessageThread {
     void OnRunGame(WPARAM wParam, LPARAM lParam);
     void OnDeleteGame(WPARAM wParam, LPARAM lParam);
     void OnFinishUnpacking(WPARAM wParam, LPARAM lParam);
-    unsigned RunGame(int id);
+    // Tells whether it unpacked the game's archive.
+    unsigned RunGame(int id, bool& unpacked);
     // Unpacks the game's archive into its folder; the failure, or nothing when its files are in.
+    // A folder in the way is kept in FoldersInTheWay.
     std::optional<RunResult> Unpack(int id);
     bool DeleteGame(int id);
     std::filesystem::path GameFolder(int id) const;

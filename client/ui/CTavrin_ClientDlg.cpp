@@ -70,8 +70,8 @@ constexpr int kNewestClass = 99;
 // "打开游戏"
 constexpr int kOpenGameLabel = 30;
 // The lParam of the DL_INCOMPLETE that the window posts itself for the user's cancel; a worker's
-// is 0.
-constexpr LPARAM kCancelledByUser = 1;
+// says why its download failed.
+constexpr LPARAM kCancelledByUser = DF_CANCELLED;
 
 constexpr int kDownloadTickMs = 1000;
 constexpr int kResumeDelayMs = 10;
@@ -979,6 +979,8 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
         game->state = GS_DOWNLOADING;
     } else if (operation == OP_REMOVE && failed == 0) {
         MarkDownloadEnded(*game, false);
+        // What the new version's files replaced goes now, in the background.
+        m_pUnzipThread->PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
         // The game leaves the online list, or joins the local list.
         const bool listed = m_pListDlg && m_pListDlg->IsListed(game->id);
         if (listed && m_bOnlineList)

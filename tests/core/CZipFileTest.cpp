@@ -3,11 +3,14 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <optional>
+#include <set>
 
 #include <sys/stat.h>
 
 #include "FolderContents.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/CZipFile.h"
@@ -222,19 +225,22 @@ TEST_F(ZipFileTest, HostileEntriesAreRefusedAndLeaveNothingInsideOrOutside) {
     }
 }
 
+// A link of the game where the archive has a folder gives way to the archive's folder like any
+// file of the game; the game folder itself is never reached through one.
 TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
     const std::filesystem::path elsewhere = m_temp.Path() / "elsewhere";
     struct LinkCase {
         const char* label;
         const char* link;  // below the game folder, pointing elsewhere
         const char* entry;
+        bool replaced;  // by the archive's folder; else the extraction fails
     };
     const LinkCase cases[] = {
-        {"the entry's folder", "d", "d/evil.txt"},
-        {"a folder above it", "d", "d/deeper/evil.txt"},
-        {"a folder further in", "a/d", "a/d/evil.txt"},
-        {"a link to a file", "f", "f/evil.txt"},
-        {"the game folder itself", "", "evil.txt"},
+        {"the entry's folder", "d", "d/evil.txt", true},
+        {"a folder above it", "d", "d/deeper/evil.txt", true},
+        {"a folder further in", "a/d", "a/d/evil.txt", true},
+        {"a link to a file", "f", "f/evil.txt", true},
+        {"the game folder itself", "", "evil.txt", false},
     };
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -248,11 +254,14 @@ TEST_F(ZipFileTest, NoFolderInsideIsFollowedThroughASymbolicLink) {
             std::filesystem::create_symlink(elsewhere / "file", link);
         else
             std::filesystem::create_directory_symlink(elsewhere, link);
-        EXPECT_FALSE(Extract(Archive(ZipWriter().Add("first.txt", "ok").Add(c.entry, "escaped"))));
+        EXPECT_EQ(Extract(Archive(ZipWriter().Add("first.txt", "ok").Add(c.entry, "escaped"))), c.replaced);
         EXPECT_EQ(Tree(elsewhere), (std::vector<std::string>{"file"}));
         EXPECT_EQ(m_temp.Read("elsewhere/file"), "keep");
-        EXPECT_TRUE(std::filesystem::is_symlink(link));
-        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Game() / "first.txt")));
+        EXPECT_EQ(std::filesystem::is_symlink(link), !c.replaced);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(Game() / "first.txt")), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(m_temp.Read("game/7/" + std::string(c.entry)), "escaped");
+        }
     }
 }
 
@@ -309,8 +318,49 @@ TEST_F(ZipFileTest, ExtractionStaysWithinTheFreeSpace) {
     }
 }
 
+// A disk that really runs full: whether the data or the new names fill it, the extraction says
+// there was no room (past a free-space bound set too high to see it coming), and the game stays
+// as it was.
+TEST_F(ZipFileTest, ADiskThatRunsFullIsToldAsNoRoom) {
+    enum Outcome { kNoRoomAndKept, kExtracted, kOtherFailure, kGameChanged };
+    struct FullCase {
+        const char* label;
+        const char* options;  // of the small disk
+        ZipWriter archive;
+    };
+    ZipWriter::Entry large = Named("data/large.bin");
+    large.data = std::string(2 << 20, '\0');
+    ZipWriter many;
+    for (int i = 0; i < 40; ++i) many.Add("data/" + std::to_string(i) + ".txt", "x");
+    const FullCase cases[] = {
+        {"the data", "size=512k", ZipWriter().Add("index.dat", "new").Add(large)},
+        {"the names", "nr_inodes=16", many},
+    };
+    const std::filesystem::path disk = m_temp.Path() / "disk";
+    for (const FullCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::filesystem::path archive = Archive(c.archive);
+        const std::optional<int> outcome = RunOnSmallDisk(disk, c.options, [&] {
+            const std::filesystem::path game = disk / "game" / "7";
+            std::filesystem::create_directories(game);
+            std::ofstream(game / "index.dat") << "old";
+            const std::map<std::string, std::string> before = FolderContents(game);
+            CZipFile zip;
+            zip.SetFreeSpace(1ULL << 40);
+            if (!zip.Open(Wide(archive))) return kOtherFailure;
+            if (zip.ExtractTo(Wide(game))) return kExtracted;
+            if (zip.LastFailure() != UnpackFailure::NoRoom) return kOtherFailure;
+            return FolderContents(game) == before ? kNoRoomAndKept : kGameChanged;
+        });
+        if (!outcome) GTEST_SKIP() << "no mount namespace of the test's own here";
+        EXPECT_EQ(*outcome, kNoRoomAndKept);
+    }
+}
+
 // A game already on disk, downloaded again: an archive that fails leaves every file it had with
-// its bytes and adds nothing; one that succeeds replaces the files it holds and keeps the rest.
+// its bytes and adds nothing, and says why; one that succeeds replaces the files it holds (a file
+// or a link of the game where the archive has a folder too) and keeps the rest, and what it
+// replaced waits among the leftovers until they are removed.
 TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
     auto writeGame = [&] {
         std::filesystem::remove_all(m_temp.Path() / "game");
@@ -318,8 +368,10 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
         chmod(m_temp.Write("game/7/bin/run.sh", "#!/bin/sh\necho old\n").c_str(), 0755);
         m_temp.Write("game/7/save.dat", "the player's save");
         m_temp.Write("game/7/saves/slot1.dat", "slot 1");
+        m_temp.Write("game/7/saves/2025/slot.dat", "a slot of last year");
         m_temp.Write("game/7/video.ini", "the player's settings");
         m_temp.Write("game/7/screenshots/1.png", "a picture");
+        m_temp.Write("game/7/worlds/1.dat", "the player's world");
         std::filesystem::create_symlink("saves/slot1.dat", Game() / "latest");
         // What an extraction that was killed leaves beside the game.
         m_temp.Write("game/.7.unpacking/new/index.dat", "[config]\nfile=half.sh\n");
@@ -328,36 +380,57 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
     ZipWriter::Entry late = Named("data/late.dat");
     late.data = "LATE DATA";
     late.stored = true;
+    using Contents = std::map<std::string, std::string>;
     struct ReplaceCase {
         const char* label;
-        std::optional<ZipWriter::Entry> failing;   // after the replacing entries; none: the archive is whole
+        std::vector<ZipWriter::Entry> more;        // after the entries every case replaces
+        Contents changed;                          // in the game, beyond theirs; "" for a path gone
+        UnpackFailure failure;                     // None: the archive goes in
+        std::string inTheWay;                      // the folder named with FolderInTheWay
         std::function<void(std::string&)> damage;  // of the archive's bytes
         std::optional<std::uint64_t> freeSpace;
         bool stop;
     };
     const ReplaceCase cases[] = {
-        {"whole", std::nullopt, {}, std::nullopt, false},
-        {"a name that leaves the folder", Named("../escaped.txt"), {}, std::nullopt, false},
-        {"a name with a NUL", Named("..\0/escaped.txt"s), {}, std::nullopt, false},
-        {"a file where the archive then wants a folder", Named("data/level.dat/x"), {}, std::nullopt, false},
-        {"a folder where the game has a file", Named("video.ini/high.ini"), {}, std::nullopt, false},
-        {"a file where the game has a folder", Named("screenshots"), {}, std::nullopt, false},
-        {"a wrong CRC in the last entry", late,
+        {"whole", {}, {}, UnpackFailure::None, "", {}, std::nullopt, false},
+        {"a file of the game where the archive has a folder",
+         {Named("video.ini/high.ini")},
+         {{"video.ini", "(folder)"}, {"video.ini/high.ini", "escaped"}},
+         UnpackFailure::None, "", {}, std::nullopt, false},
+        {"a link of the game where the archive has a folder",
+         {Named("latest/x")},
+         {{"latest", "(folder)"}, {"latest/x", "escaped"}},
+         UnpackFailure::None, "", {}, std::nullopt, false},
+        {"a name that leaves the folder", {Named("../escaped.txt")}, {}, UnpackFailure::Failed, "", {},
+         std::nullopt, false},
+        {"a name with a NUL", {Named("..\0/escaped.txt"s)}, {}, UnpackFailure::Failed, "", {}, std::nullopt,
+         false},
+        {"a file where the archive then wants a folder", {Named("data/level.dat/x")}, {}, UnpackFailure::Failed,
+         "", {}, std::nullopt, false},
+        {"a folder of the game where the archive has a file", {Named("screenshots")}, {},
+         UnpackFailure::FolderInTheWay, "screenshots", {}, std::nullopt, false},
+        {"a folder deeper in the game where the archive has a file", {Named("saves/2025")}, {},
+         UnpackFailure::FolderInTheWay, "saves/2025", {}, std::nullopt, false},
+        {"a file and a link given way to folders, then a folder in the way",
+         {Named("latest/x"), Named("video.ini/high.ini"), Named("worlds")}, {}, UnpackFailure::FolderInTheWay,
+         "worlds", {}, std::nullopt, false},
+        {"a wrong CRC in the last entry", {late}, {}, UnpackFailure::Failed, "",
          [](std::string& bytes) { bytes[bytes.find("LATE DATA")] = 'X'; }, std::nullopt, false},
-        {"no room for the last entry", Named("data/last.dat"), {}, 88, false},
-        {"the stop flag", std::nullopt, {}, std::nullopt, true},
+        {"no room for the last entry", {Named("data/last.dat")}, {}, UnpackFailure::NoRoom, "", {}, 88, false},
+        {"the stop flag", {}, {}, UnpackFailure::Stopped, "", {}, std::nullopt, true},
     };
+    const std::filesystem::path games = m_temp.Path() / "game";
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.label);
         writeGame();
-        const std::map<std::string, std::string> before = FolderContents(Game());
+        const Contents before = FolderContents(Game());
         ZipWriter writer;
         writer.Add("index.dat", "[config]\r\nfile=bin/run.sh\r\n")
             .Add(UnixEntry("bin/run.sh", "#!/bin/sh\necho new\n", 0100755))
             .Add("save.dat", "a fresh save")
             .Add("saves/slot2.dat", "slot 2 from the archive")
             .Add("data/level.dat", "level");
-        if (c.failing) writer.Add(*c.failing);
+        for (const ZipWriter::Entry& entry : c.more) writer.Add(entry);
         const std::filesystem::path archive = Archive(writer);
         std::string bytes = m_temp.Read("download/7.zip");
         if (c.damage) c.damage(bytes);
@@ -368,28 +441,45 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
         zip.SetStopFlag(&stop);
         if (c.freeSpace) zip.SetFreeSpace(*c.freeSpace);
         ASSERT_TRUE(zip.Open(Wide(archive)));
-        const bool whole = !c.failing && !c.stop;
+        const bool whole = c.failure == UnpackFailure::None;
         EXPECT_EQ(zip.ExtractTo(Wide(Game())), whole);
-        std::map<std::string, std::string> expected = before;
+        EXPECT_EQ(zip.LastFailure(), c.failure);
+        EXPECT_EQ(zip.FolderInTheWay(), c.inTheWay);
+        Contents expected = before;
         if (whole) {
-            expected["index.dat"] = "[config]\r\nfile=bin/run.sh\r\n";
-            expected["bin/run.sh"] = "#!/bin/sh\necho new\n";
-            expected["save.dat"] = "a fresh save";
-            expected["saves/slot2.dat"] = "slot 2 from the archive";
-            expected["data"] = "(folder)";
-            expected["data/level.dat"] = "level";
+            Contents changed = {{"index.dat", "[config]\r\nfile=bin/run.sh\r\n"},
+                                {"bin/run.sh", "#!/bin/sh\necho new\n"},
+                                {"save.dat", "a fresh save"},
+                                {"saves/slot2.dat", "slot 2 from the archive"},
+                                {"data", "(folder)"},
+                                {"data/level.dat", "level"}};
+            changed.insert(c.changed.begin(), c.changed.end());
+            for (const auto& [path, now] : changed) expected[path] = now;
         }
         EXPECT_EQ(FolderContents(Game()), expected);
-        // Nothing beside the game either, but the mark of the killed unpacking until one finishes:
-        // the game may be part old and part new. A stopped one leaves what it wrote for later.
+        // Nothing beside the game either, but what the new files replaced among the leftovers, and
+        // the mark of the killed unpacking until one finishes: the game may be part old and part
+        // new. A stopped one leaves what it wrote for later.
         std::vector<std::string> outside;
         for (const std::string& name : Tree(m_temp.Path()))
-            if (name.rfind("game/7/", 0) != 0 &&
+            if (name.rfind("game/7/", 0) != 0 && (name == "game/.leftovers/" || name.rfind("game/.leftovers/", 0) != 0) &&
                 (!c.stop || name == "game/.7.unpacking/" || name.rfind("game/.7.unpacking/", 0) != 0))
                 outside.push_back(name);
         std::vector<std::string> left = {"download/", "download/7.zip", "game/"};
-        if (!whole) left.push_back("game/.7.unpacking/");
+        left.push_back(whole ? "game/.leftovers/" : "game/.7.unpacking/");
         EXPECT_EQ(outside, left);
+        if (whole) {
+            std::set<std::string> setAside;
+            for (const auto& [path, held] : FolderContents(games / ".leftovers")) setAside.insert(held);
+            for (const auto& [path, held] : before)
+                if (expected[path] != held && held != "(folder)") {
+                    EXPECT_TRUE(setAside.count(held)) << path;
+                }
+        }
+        if (whole) {
+            EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
+            EXPECT_FALSE(std::filesystem::exists(games / ".leftovers"));
+        }
     }
 }
 
@@ -427,6 +517,7 @@ TEST_F(ZipFileTest, AGamePartOldAndPartNewIsMadeWholeByTheNextExtraction) {
     const std::filesystem::path archive =
         Archive(ZipWriter().Add("index.dat", "[config]\nfile=new.sh\n").Add("new.sh", "new").Add("data/level.dat", "new level"));
     ASSERT_TRUE(Extract(archive));
+    EXPECT_TRUE(StagingFolder::RemoveLeftovers(m_temp.Path() / "game", nullptr));
     EXPECT_EQ(FolderContents(Game()), (std::map<std::string, std::string>{{"data", "(folder)"},
                                                                           {"data/level.dat", "new level"},
                                                                           {"index.dat", "[config]\nfile=new.sh\n"},

@@ -75,6 +75,13 @@ std::vector<unsigned> DownloadFixture::Statuses(int id) const {
     return statuses;
 }
 
+LPARAM DownloadFixture::LastStatusParam(int id) const {
+    LPARAM lParam = -1;
+    for (const Message& m : m_window.MessagesOf(WM_DOWNLOAD_STATUS))
+        if (HighWord(m.wParam) == static_cast<unsigned>(id)) lParam = m.lParam;
+    return lParam;
+}
+
 bool DownloadFixture::WaitForStatus(int id, unsigned status) {
     return m_window.WaitUntil(
         [&](const std::vector<Message>& messages) {

@@ -37,6 +37,8 @@ class DownloadFixture : public ::testing::Test {
     void Control(int id, unsigned operation, LPARAM lParam = 0);
 
     std::vector<unsigned> Statuses(int id) const;
+    // The lParam of the game's last status message; -1 when none came.
+    LPARAM LastStatusParam(int id) const;
     // Waits until the worker's last status has come (or the given one).
     bool WaitForStatus(int id, unsigned status);
     bool WaitForEnd(int id);

@@ -8,15 +8,21 @@
 #include <thread>
 
 #include <optional>
+#include <set>
 
 #include <sys/stat.h>
 
 #include "DownloadFixture.h"
+#include "Eventually.h"
 #include "FolderContents.h"
 #include "ScriptedHttpServer.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/FoldersInTheWay.h"
+#include "client/core/StagingFolder.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
@@ -287,7 +293,8 @@ TEST_F(DownloadTaskTest, NoAttemptJoinsTwoVersionsOrKeepsAForeignArchive) {
 }
 
 // A whole archive on disk (its unpacking was cut by a quit or a kill) is not fetched again, but
-// unpacked over what the game folder holds before the download counts as complete.
+// unpacked over what the game folder holds before the download counts as complete. It counts as
+// complete while the files it replaced still wait among the leftovers, for the unzip thread.
 TEST_F(DownloadTaskTest, AWholeArchiveOnDiskIsUnpackedOverWhatTheGameFolderHolds) {
     const struct {
         const char* label;
@@ -325,16 +332,25 @@ TEST_F(DownloadTaskTest, AWholeArchiveOnDiskIsUnpackedOverWhatTheGameFolderHolds
         EXPECT_EQ(m_folder.Read("game/" + key + "/data/level.bin"), GameLevelBytes(300000));
         EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game" / ("." + key + ".unpacking")));
         EXPECT_EQ(Archive(id), kArchive);
+        std::set<std::string> waiting;
+        for (const auto& [path, bytes] : FolderContents(m_folder.Path() / "game/.leftovers")) waiting.insert(bytes);
+        const auto index = c.before.find("{id}/index.dat");
+        if (index == c.before.end()) {
+            EXPECT_TRUE(waiting.empty());
+        } else {
+            EXPECT_EQ(waiting.count(index->second), 1u);
+        }
+        EXPECT_TRUE(StagingFolder::RemoveLeftovers(m_folder.Path() / "game", nullptr));
         ++id;
     }
 }
 
-// A whole archive whose files cannot go into the game folder (the game has a file where the
-// archive has a folder) is a failed download: the folder stays as it was, and the archive stays
-// for the next attempt, whole.
-TEST_F(DownloadTaskTest, AnArchiveThatCannotGoInIsReportedFailedAndKept) {
+// A whole archive whose files cannot go into the game folder is a failed download that says why:
+// a folder of the game where the archive has a file (named for the main window), or a disk without
+// room. The folder stays as it was, and the archive stays for the next attempt, whole.
+TEST_F(DownloadTaskTest, AnArchiveThatCannotGoInIsReportedFailedWithWhyAndKept) {
     m_folder.Write("game/7/index.dat", "[config]\nfile=old.sh\n");
-    m_folder.Write("game/7/data", "a file where the archive has a folder");
+    m_folder.Write("game/7/data/level.bin/mine.dat", "the player's own file");
     const std::map<std::string, std::string> before = FolderContents(GameFolder(7));
     for (const bool onDisk : {false, true}) {
         SCOPED_TRACE(onDisk ? "whole on disk" : "fetched");
@@ -343,11 +359,43 @@ TEST_F(DownloadTaskTest, AnArchiveThatCannotGoInIsReportedFailedAndKept) {
         ASSERT_EQ(Add(7, Url()), 0);
         ASSERT_TRUE(WaitForEnd(7));
         EXPECT_EQ(Statuses(7).back(), DL_INCOMPLETE);
+        EXPECT_EQ(LastStatusParam(7), DF_FOLDER_IN_THE_WAY);
+        EXPECT_EQ(FoldersInTheWay::Take(7), L"data/level.bin");
+        EXPECT_EQ(FoldersInTheWay::Take(7), std::nullopt);
         EXPECT_EQ(FolderContents(GameFolder(7)), before);
         EXPECT_EQ(Archive(7), kArchive);
         Control(7, OP_REMOVE, OP_FAILED);
         ASSERT_TRUE(m_window.WaitFor(WM_DOWNLOAD_RESULT));
     }
+
+    // On a disk too small for the game's files, with the program folder on it: a worker of its own.
+    enum Outcome { kNoRoomAndKept, kNotAdded, kNoEnd, kOtherEnd, kArchiveLost };
+    TempFolder zeros;
+    ZipWriter::Entry large;
+    large.name = "data/level.bin";
+    large.data = std::string(2 << 20, '\0');
+    ZipWriter().Add("index.dat", "[config]\nfile=run.sh\n").Add(large).Write(zeros.Path() / "game.zip");
+    const std::string archive = zeros.Read("game.zip");
+    m_server.SetScript([&](const HttpRequest& r) { return HttpReply::ForFile(r, archive); });
+    const std::filesystem::path program = m_folder.Path() / "small";
+    const std::optional<int> outcome = RunOnSmallDisk(program, "size=512k", [&] {
+        TempFolder().Write((program / "download/8.zip").string(), archive);
+        std::filesystem::create_directories(program / "game");
+        ClientTables tables;
+        tables.m_pSetInfo = std::make_unique<SetInfo>();
+        tables.m_strProgramFolder = TextCodec::Utf8ToWide(program.string() + "/");
+        RecordingSink window;
+        DownControlThread control(window.Handle(), tables);
+        control.Start();
+        if (control.AddDownload(8, (program / "download/8.zip").string(), Url(), "1k", 0) != 0) return kNotAdded;
+        const auto ended = [&] { return window.MessagesOf(WM_DOWNLOAD_STATUS).size() >= 2; };
+        if (!Eventually::Holds(ended)) return kNoEnd;
+        const Message last = window.MessagesOf(WM_DOWNLOAD_STATUS).back();
+        if (last.wParam != MakeParam(8, DL_INCOMPLETE) || last.lParam != DF_NO_ROOM) return kOtherEnd;
+        return TempFolder().Read((program / "download/8.zip").string()) == archive ? kNoRoomAndKept : kArchiveLost;
+    });
+    if (!outcome) GTEST_SKIP() << "no mount namespace of the test's own here";
+    EXPECT_EQ(*outcome, kNoRoomAndKept);
 }
 
 // An archive that names a place outside its folder or one that can never be written, fetched or
@@ -389,6 +437,7 @@ TEST_F(DownloadTaskTest, ArchiveWithARefusedEntryIsReportedFailedAndDeleted) {
         ASSERT_EQ(Add(id, Url()), 0);
         ASSERT_TRUE(WaitForEnd(id));
         EXPECT_EQ(Statuses(id).back(), DL_INCOMPLETE);
+        EXPECT_EQ(LastStatusParam(id), DF_FAILED);
         EXPECT_FALSE(std::filesystem::exists(ArchivePath(id)));
         EXPECT_FALSE(std::filesystem::exists(MarkerPath(id)));
         EXPECT_FALSE(std::filesystem::exists(GameFolder(id)));
@@ -469,6 +518,7 @@ TEST_F(DownloadTaskTest, ErrorAnswersAreNeverStored) {
         ASSERT_EQ(Add(id, Url()), 0);
         ASSERT_TRUE(WaitForEnd(id));
         EXPECT_EQ(Statuses(id), c.expected);
+        EXPECT_EQ(LastStatusParam(id), DF_FAILED);
         EXPECT_EQ(Archive(id), kArchive.substr(0, 1000));
         ++id;
     }

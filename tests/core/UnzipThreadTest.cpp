@@ -18,9 +18,12 @@
 #include "FakePrograms.h"
 #include "FolderContents.h"
 #include "RecordingSink.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/ClientTables.h"
+#include "client/core/DownloadMessages.h"
+#include "client/core/FoldersInTheWay.h"
 #include "client/core/StagingFolder.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
@@ -36,6 +39,14 @@ const char kScript[] = "#!/bin/sh\npwd > ran.txt\n";
 // Waits until the condition holds; the deadline only guards against a hang.
 bool WaitFor(const std::function<bool()>& condition) {
     return Eventually::Holds(condition);
+}
+
+// The tables of a client whose program folder is this one, with the default settings.
+ClientTables TablesFor(const std::filesystem::path& program) {
+    ClientTables tables;
+    tables.m_pSetInfo = std::make_unique<SetInfo>();
+    tables.m_strProgramFolder = TextCodec::Utf8ToWide(program.string() + "/");
+    return tables;
 }
 
 // A desktop folder of the test's own, named by a user-dirs.dirs of its own as the desktop keeps it.
@@ -449,6 +460,100 @@ TEST_F(UnzipThreadTest, AGameLeftUnfinishedIsUnpackedAgainBeforeItStarts) {
     }
 }
 
+// An unpacking that cannot go in says why, on the run's road (as its run result) and on the
+// start's finishing (with LA_FINISH_FAILED, once): a folder of the game where the archive has a
+// file, which is named for the main window and keeps its files, or a disk without room. The
+// game keeps its files and, when it was marked unfinished, its mark.
+TEST_F(UnzipThreadTest, AnUnpackingThatCannotGoInSaysWhy) {
+    const struct {
+        const char* label;
+        UINT request;
+        WPARAM answer;  // with the id in the high word
+        LPARAM lParam;
+    } roads[] = {
+        {"run", WM_RUN_GAME, LA_RUN_RESULT, RunResultParam(RR_FOLDER_IN_THE_WAY)},
+        {"finished at start", WM_FINISH_UNPACKING, LA_FINISH_FAILED, DF_FOLDER_IN_THE_WAY},
+        {"run on a full disk", WM_RUN_GAME, LA_RUN_RESULT, RunResultParam(RR_NO_ROOM)},
+        {"finished at start on a full disk", WM_FINISH_UNPACKING, LA_FINISH_FAILED, DF_NO_ROOM},
+    };
+    // The old version: its start file is gone, so a run unpacks it, and a cut unpacking marked it.
+    const auto writeGame = [](const std::filesystem::path& program, int id) {
+        const std::string game = "game/" + std::to_string(id);
+        TempFolder().Write((program / game / "index.dat").string(), "[config]\nfile=old.sh\n");
+        TempFolder().Write((program / game / "data/level.dat/mine.dat").string(), "the player's own file");
+        TempFolder().Write((program / ("game/." + std::to_string(id) + ".unpacking/new/x")).string(), "half");
+    };
+    const auto answered = [](const RecordingSink& window, WPARAM wParam, LPARAM lParam) {
+        if (!window.WaitFor(WM_LOCAL_GAME_ACTION)) return false;
+        const Message answer = window.MessagesOf(WM_LOCAL_GAME_ACTION)[0];
+        return answer.wParam == wParam && answer.lParam == lParam;
+    };
+    int id = 40;
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.label);
+        const WPARAM wParam = MakeParam(id, road.answer);
+        if (road.lParam == RunResultParam(RR_NO_ROOM) || road.lParam == DF_NO_ROOM) {
+            // The whole program folder on a disk too small for the game, with a thread of its own.
+            enum Outcome { kToldAndKept, kOtherAnswer, kGameChanged };
+            TempFolder zeros;
+            ZipWriter::Entry large;
+            large.name = "data/large.bin";
+            large.data = std::string(2 << 20, '\0');
+            ScriptGame().Add(large).Write(zeros.Path() / "game.zip");
+            const std::filesystem::path program = m_folder.Path() / "small";
+            const std::optional<int> outcome = RunOnSmallDisk(program, "size=512k", [&] {
+                writeGame(program, id);
+                std::filesystem::create_directories(program / "download");
+                std::filesystem::copy_file(zeros.Path() / "game.zip", program / "download" / (std::to_string(id) + ".zip"));
+                const std::filesystem::path game = program / "game" / std::to_string(id);
+                const std::map<std::string, std::string> before = FolderContents(game);
+                const ClientTables tables = TablesFor(program);
+                RecordingSink window;
+                UnzipThread thread(window.Handle(), tables);
+                thread.Start();
+                thread.PostThreadMessage(road.request, MakeParam(id, 0), 0);
+                if (!answered(window, wParam, road.lParam)) return kOtherAnswer;
+                const bool kept = FolderContents(game) == before && StagingFolder::IsUnfinished(game);
+                return kept ? kToldAndKept : kGameChanged;
+            });
+            if (!outcome) GTEST_SKIP() << "no mount namespace of the test's own here";
+            EXPECT_EQ(*outcome, kToldAndKept);
+        } else {
+            writeGame(m_folder.Path(), id);
+            WriteArchive(id, ScriptGame().Add("data/level.dat", "level"));
+            const std::map<std::string, std::string> before = FolderContents(Game(id));
+            m_thread.PostThreadMessage(road.request, MakeParam(id, 0), 0);
+            EXPECT_TRUE(answered(m_window, wParam, road.lParam));
+            EXPECT_EQ(FoldersInTheWay::Take(id), L"data/level.dat");
+            EXPECT_EQ(FolderContents(Game(id)), before);
+            EXPECT_TRUE(StagingFolder::IsUnfinished(Game(id)));
+            m_window.Clear();
+        }
+        ++id;
+    }
+}
+
+// A game unpacked over its old version counts as unpacked once its files are in: the run is
+// answered, and what the new files replaced goes from the leftovers after it. A quit stops a
+// removal under way, and the next start finishes it.
+TEST_F(UnzipThreadTest, WhatANewVersionReplacedIsRemovedAfterwardsAndAQuitLeavesTheRestForLater) {
+    m_folder.Write("game/7/index.dat", "[config]\nfile=old.sh\n");
+    m_folder.Write("game/7/run.sh", "the old start file, not executable");
+    WriteArchive(7, ScriptGame());
+    EXPECT_EQ(Run(7), 0x40000);
+    EXPECT_TRUE(Ran(7));
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(m_folder.Path() / "game/.leftovers"); }));
+
+    for (int i = 0; i < 20000; ++i) m_folder.Write("game/.leftovers/7-1/kept/" + std::to_string(i), "old");
+    m_thread.PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
+    m_thread.Stop(std::chrono::steady_clock::now());
+    UnzipThread next(m_window.Handle(), m_tables);
+    next.Start();
+    next.TakeUpUnfinishedUnpackings();
+    EXPECT_TRUE(WaitFor([&] { return !std::filesystem::exists(m_folder.Path() / "game/.leftovers"); }));
+    EXPECT_EQ(m_folder.Read("game/7/index.dat"), "[config]\nfile=run.sh\n");
+}
+
 // At start, the marks that unpackings left are sorted by their games' states: a downloaded game
 // is unpacked again, a game in the trash keeps its mark, and the others' marks are set aside.
 TEST(SortUnfinishedUnpackings, FinishesDownloadedGamesAndSetsTheOthersAside) {
@@ -587,9 +692,7 @@ TEST(UnzipThreadDelete, FolderThatCannotGoToTheTrashIsReportedAndKept) {
     std::filesystem::remove_all(program);
     TempFolder().Write((program / "game/7/index.dat").string(), "[config]\nfile=run.sh\n");
     TempFolder().Write((program / "download/7.zip").string(), "PK");
-    ClientTables tables;
-    tables.m_pSetInfo = std::make_unique<SetInfo>();
-    tables.m_strProgramFolder = TextCodec::Utf8ToWide(program.string() + "/");
+    const ClientTables tables = TablesFor(program);
     RecordingSink window;
     UnzipThread thread(window.Handle(), tables);
     thread.Start();

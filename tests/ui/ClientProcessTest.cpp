@@ -25,6 +25,7 @@
 
 #include "EnvironmentWith.h"
 #include "Eventually.h"
+#include "FolderContents.h"
 #include "SavedCatalogue.h"
 #include "ScriptedHttpServer.h"
 #include "TempFolder.h"
@@ -435,6 +436,41 @@ TEST_F(ClientProcessTest, UnpackingsThatWereCutOrKilledAreFinishedAtTheNextStart
     }
     EXPECT_EQ(saved.at("4").state, GS_NONE);
     EXPECT_FALSE(std::filesystem::exists(gamesFolder / "4"));
+}
+
+// A new version whose archive has a folder where the old version has a file, or a link, goes in:
+// what stood there gives way like any file the archive brings, the game is saved as downloaded,
+// and what the new files replaced is removed afterwards.
+TEST_F(ClientProcessTest, ANewVersionGoesInWhereTheOldOneHasAFileOrALinkForItsFolder) {
+    const std::string archive = ManyFilesArchive(300, "new");
+    ScriptedHttpServer server([&](const HttpRequest& request) { return HttpReply::ForFile(request, archive); });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
+    SetInfo settings;
+    settings.autodown = true;
+    WriteCatalogue({{1, GS_DOWNLOADING}, {2, GS_DOWNLOADING}}, settings);
+    for (const std::string id : {"1", "2"}) m_folder.Write("game/" + id + "/index.dat", "[config]\nfile=old.sh\n");
+    m_folder.Write("game/1/data", "a file of the old version");
+    m_folder.Write("outside/0/0.dat", "not the game's");
+    std::filesystem::create_directory_symlink(m_folder.Path() / "outside", m_folder.Path() / "game/2/data");
+
+    Start();
+    const std::filesystem::path gamesFolder = m_folder.Path() / "game";
+    ASSERT_TRUE(WaitFor([&] {
+        const GameMap saved = SavedGames();
+        return saved.at("1").state == GS_DOWNLOADED && saved.at("2").state == GS_DOWNLOADED &&
+               !HasUnpackingLeftovers(gamesFolder);
+    })) << Output();
+    kill(m_pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(), 0);
+    for (const std::string id : {"1", "2"}) {
+        SCOPED_TRACE("game " + id);
+        EXPECT_EQ(m_folder.Read("game/" + id + "/index.dat"), "[config]\nfile=run.sh\n");
+        EXPECT_FALSE(std::filesystem::is_symlink(gamesFolder / id / "data"));
+        EXPECT_EQ(m_folder.Read("game/" + id + "/data/0/0.dat"), "new0");
+        EXPECT_EQ(m_folder.Read("game/" + id + "/data/43/299.dat"), "new299");
+    }
+    EXPECT_EQ(FolderContents(m_folder.Path() / "outside"),
+              (std::map<std::string, std::string>{{"0", "(folder)"}, {"0/0.dat", "not the game's"}}));
 }
 
 // Archives of about 64 KB, as the scripted servers below hold them.
