@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <system_error>
@@ -31,6 +32,16 @@ bool Stopped(const std::atomic<bool>* stop) {
     return stop && stop->load();
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Where a removal stops, leaving the rest for a later one: at the flag, or once the time has come.
+struct Halt {
+    const std::atomic<bool>* flag = nullptr;
+    std::optional<Clock::time_point> until;
+
+    bool Now() const { return Stopped(flag) || (until && Clock::now() >= *until); }
+};
+
 // The names in the open folder, read before anything in it is moved, in byte order: a merge
 // takes the same steps on every file system.
 std::vector<std::string> NamesIn(int folderFd) {
@@ -51,25 +62,25 @@ std::vector<std::string> NamesIn(int folderFd) {
     return names;
 }
 
-bool RemoveTree(int parentFd, const std::string& name, const std::atomic<bool>* stop);
+bool RemoveTree(int parentFd, const std::string& name, const Halt& halt);
 
-// Removes everything in the open folder; false when the flag stopped it or something stayed.
-bool RemoveChildren(int folderFd, const std::atomic<bool>* stop) {
+// Removes everything in the open folder; false when it was halted or something stayed.
+bool RemoveChildren(int folderFd, const Halt& halt) {
     bool removed = true;
     for (const std::string& child : NamesIn(folderFd)) {
-        if (Stopped(stop)) return false;
-        removed = RemoveTree(folderFd, child, stop) && removed;
+        if (halt.Now()) return false;
+        removed = RemoveTree(folderFd, child, halt) && removed;
     }
     return removed;
 }
 
 // Removes what has the name in the folder, and everything below it when it is a folder; a
 // symbolic link is removed itself, never followed. Something already gone counts as removed.
-bool RemoveTree(int parentFd, const std::string& name, const std::atomic<bool>* stop) {
+bool RemoveTree(int parentFd, const std::string& name, const Halt& halt) {
     if (unlinkat(parentFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
     const int fd = openat(parentFd, name.c_str(), kFolderFlags);
     if (fd < 0) return errno == ENOENT;
-    const bool emptied = RemoveChildren(fd, stop);
+    const bool emptied = RemoveChildren(fd, halt);
     close(fd);
     return emptied && (unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
@@ -110,10 +121,10 @@ std::optional<std::string> MoveToLeftovers(int parentFd, const std::string& name
 }
 
 // Removes one leftover, and the leftovers folder with it when nothing else is left there.
-bool RemoveLeftover(int parentFd, const std::string& leftover, const std::atomic<bool>* stop) {
+bool RemoveLeftover(int parentFd, const std::string& leftover, const Halt& halt) {
     const int roomFd = openat(parentFd, kLeftoversFolder, kFolderFlags);
     if (roomFd < 0) return errno == ENOENT;
-    const bool removed = RemoveTree(roomFd, leftover, stop);
+    const bool removed = RemoveTree(roomFd, leftover, halt);
     close(roomFd);
     if (removed) unlinkat(parentFd, kLeftoversFolder, AT_REMOVEDIR);
     return removed;
@@ -148,9 +159,9 @@ void StagingFolder::RemoveWhatIsLeft() {
         const bool replaced =
             std::any_of(m_moves.begin(), m_moves.end(), [](const Move& move) { return move.kept || move.swapped; });
         if (const std::optional<std::string> leftover = MoveToLeftovers(m_parentFd, m_stagingName)) {
-            if (!replaced) RemoveLeftover(m_parentFd, *leftover, m_stop);
+            if (!replaced) RemoveLeftover(m_parentFd, *leftover, Halt{m_stop});
         } else {
-            RemoveTree(m_parentFd, m_stagingName, m_stop);
+            RemoveTree(m_parentFd, m_stagingName, Halt{m_stop});
         }
         return;
     }
@@ -158,9 +169,9 @@ void StagingFolder::RemoveWhatIsLeft() {
     if (Stopped(m_stop)) return;
     // The target is as it was before this attempt, which an earlier one may have left part new.
     if (m_stoodBefore)
-        RemoveChildren(m_stagingFd, m_stop);
+        RemoveChildren(m_stagingFd, Halt{m_stop});
     else
-        RemoveTree(m_parentFd, m_stagingName, m_stop);
+        RemoveTree(m_parentFd, m_stagingName, Halt{m_stop});
 }
 
 bool StagingFolder::Prepare() {
@@ -178,9 +189,9 @@ bool StagingFolder::Prepare() {
     m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
     if (m_stagingFd >= 0) {
         m_stoodBefore = true;
-        if (!RemoveChildren(m_stagingFd, m_stop)) return false;
+        if (!RemoveChildren(m_stagingFd, Halt{m_stop})) return false;
     } else {
-        if (errno != ENOENT && !RemoveTree(m_parentFd, m_stagingName, m_stop)) return false;
+        if (errno != ENOENT && !RemoveTree(m_parentFd, m_stagingName, Halt{m_stop})) return false;
         if (mkdirat(m_parentFd, m_stagingName.c_str(), 0700) != 0) return FailWith(errno);
         m_stagingFd = openat(m_parentFd, m_stagingName.c_str(), kFolderFlags);
         if (m_stagingFd < 0) return false;
@@ -234,12 +245,16 @@ bool StagingFolder::SetAside(const std::filesystem::path& target) {
     return gone;
 }
 
-bool StagingFolder::RemoveLeftovers(const std::filesystem::path& parent, const std::atomic<bool>* stop) {
+StagingFolder::Removal StagingFolder::RemoveLeftovers(const std::filesystem::path& parent,
+                                                      const std::atomic<bool>* stop,
+                                                      std::optional<std::chrono::steady_clock::time_point> until) {
     const int parentFd = OpenParentOf(parent);
-    if (parentFd < 0) return false;
-    const bool removed = RemoveTree(parentFd, kLeftoversFolder, stop);
+    if (parentFd < 0) return Removal::Failed;
+    const Halt halt{stop, until};
+    const bool removed = RemoveTree(parentFd, kLeftoversFolder, halt);
     close(parentFd);
-    return removed;
+    if (removed) return Removal::Done;
+    return halt.Now() ? Removal::Halted : Removal::Failed;
 }
 
 bool StagingFolder::Commit() {

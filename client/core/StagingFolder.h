@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -57,8 +58,11 @@ class StagingFolder {
     // Gives up the unfinished unpacking into the target, for the target to be unpacked afresh
     // before it is used: its staging folder goes to the leftovers. False when it could not.
     static bool SetAside(const std::filesystem::path& target);
-    // Removes the leftovers in the folder; false when the flag stopped it or something stayed.
-    static bool RemoveLeftovers(const std::filesystem::path& parent, const std::atomic<bool>* stop);
+    enum class Removal { Done, Halted, Failed };
+    // Removes the leftovers in the folder until the flag is set or the time given has come, leaving
+    // the rest for a later removal (Halted); Failed when something could not be removed.
+    static Removal RemoveLeftovers(const std::filesystem::path& parent, const std::atomic<bool>* stop,
+                                   std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
 
   private:
     // One file or folder moved into the target, and where its predecessor waits.

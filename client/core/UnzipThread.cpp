@@ -142,9 +142,7 @@ UnzipThread::UnzipThread(WindowHandle notifyWindow, const ClientTables& tables)
     OnMessage(WM_RUN_GAME, [this](WPARAM w, LPARAM l) { OnRunGame(w, l); });
     OnMessage(WM_DELETE_GAME, [this](WPARAM w, LPARAM l) { OnDeleteGame(w, l); });
     OnMessage(WM_FINISH_UNPACKING, [this](WPARAM w, LPARAM l) { OnFinishUnpacking(w, l); });
-    OnMessage(WM_REMOVE_LEFTOVERS, [this](WPARAM, LPARAM) {
-        if (!m_stopping) StagingFolder::RemoveLeftovers(GamesFolder(), &m_stopping);
-    });
+    OnMessage(WM_REMOVE_LEFTOVERS, [this](WPARAM, LPARAM) { OnRemoveLeftovers(); });
 }
 
 UnzipThread::~UnzipThread() {
@@ -231,6 +229,16 @@ void UnzipThread::OnFinishUnpacking(WPARAM wParam, LPARAM) {
                     failure == RR_NO_ROOM ? DF_NO_ROOM : DF_FOLDER_IN_THE_WAY);
 }
 
+void UnzipThread::OnRemoveLeftovers() {
+    // Removing a large game's old files takes seconds: it goes on in slices, each posted behind
+    // what was asked meanwhile, so a run or a deletion waits for one slice at most.
+    if (m_stopping) return;
+    const auto until = std::chrono::steady_clock::now() + kRemovalSlice;
+    if (StagingFolder::RemoveLeftovers(GamesFolder(), &m_stopping, until) == StagingFolder::Removal::Halted &&
+        !m_stopping)
+        PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
+}
+
 void UnzipThread::OnDeleteGame(WPARAM wParam, LPARAM) {
     const int id = static_cast<int>(HighWord(wParam));
     const LPARAM failed = DeleteGame(id) ? 0 : 1;
@@ -246,8 +254,8 @@ bool UnzipThread::DeleteGame(int id) {
         Files::FromWide(m_tables.m_strProgramFolder + L"download/" + std::to_wstring(id) + L".zip");
     std::error_code error;
     std::filesystem::remove(archive, error);
-    // What an unpacking of the game left beside its folder goes with it.
+    // What an unpacking of the game left beside its folder goes with it, after the answer.
     StagingFolder::SetAside(gameFolder);
-    StagingFolder::RemoveLeftovers(GamesFolder(), &m_stopping);
+    PostThreadMessage(WM_REMOVE_LEFTOVERS, 0, 0);
     return !error;
 }

@@ -37,9 +37,13 @@ class UnzipThread : public MessageThread {
     void TakeUpUnfinishedUnpackings();
 
   private:
+    // How long a removal of leftovers goes on before what was asked meanwhile goes first.
+    static constexpr std::chrono::milliseconds kRemovalSlice{100};
+
     void OnRunGame(WPARAM wParam, LPARAM lParam);
     void OnDeleteGame(WPARAM wParam, LPARAM lParam);
     void OnFinishUnpacking(WPARAM wParam, LPARAM lParam);
+    void OnRemoveLeftovers();
     // Tells whether it unpacked the game's archive.
     unsigned RunGame(int id, bool& unpacked);
     // Unpacks the game's archive into its folder; the failure, or nothing when its files are in.

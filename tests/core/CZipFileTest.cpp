@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -477,7 +478,7 @@ TEST_F(ZipFileTest, AGameAlreadyThereIsReplacedWholeOrNotAtAll) {
                 }
         }
         if (whole) {
-            EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
+            EXPECT_EQ(StagingFolder::RemoveLeftovers(games, nullptr), StagingFolder::Removal::Done);
             EXPECT_FALSE(std::filesystem::exists(games / ".leftovers"));
         }
     }
@@ -500,9 +501,13 @@ TEST_F(ZipFileTest, UnfinishedUnpackingsAreFoundSetAsideAndRemoved) {
     for (const char* target : {"7", "8", "11"}) EXPECT_TRUE(StagingFolder::SetAside(games / target));
     EXPECT_TRUE(StagingFolder::UnfinishedIn(games).empty());
     const std::atomic<bool> stopped{true};
-    EXPECT_FALSE(StagingFolder::RemoveLeftovers(games, &stopped));
+    EXPECT_EQ(StagingFolder::RemoveLeftovers(games, &stopped), StagingFolder::Removal::Halted);
     EXPECT_TRUE(std::filesystem::exists(games / ".leftovers"));
-    EXPECT_TRUE(StagingFolder::RemoveLeftovers(games, nullptr));
+    // A removal whose time has come leaves the rest for the next one too.
+    EXPECT_EQ(StagingFolder::RemoveLeftovers(games, nullptr, std::chrono::steady_clock::now()),
+              StagingFolder::Removal::Halted);
+    EXPECT_TRUE(std::filesystem::exists(games / ".leftovers/"));
+    EXPECT_EQ(StagingFolder::RemoveLeftovers(games, nullptr), StagingFolder::Removal::Done);
     EXPECT_EQ(Tree(games), (std::vector<std::string>{".10.unpacking", ".9.unpacking", "11/", "11/index.dat"}));
 }
 
@@ -517,7 +522,7 @@ TEST_F(ZipFileTest, AGamePartOldAndPartNewIsMadeWholeByTheNextExtraction) {
     const std::filesystem::path archive =
         Archive(ZipWriter().Add("index.dat", "[config]\nfile=new.sh\n").Add("new.sh", "new").Add("data/level.dat", "new level"));
     ASSERT_TRUE(Extract(archive));
-    EXPECT_TRUE(StagingFolder::RemoveLeftovers(m_temp.Path() / "game", nullptr));
+    EXPECT_EQ(StagingFolder::RemoveLeftovers(m_temp.Path() / "game", nullptr), StagingFolder::Removal::Done);
     EXPECT_EQ(FolderContents(Game()), (std::map<std::string, std::string>{{"data", "(folder)"},
                                                                           {"data/level.dat", "new level"},
                                                                           {"index.dat", "[config]\nfile=new.sh\n"},

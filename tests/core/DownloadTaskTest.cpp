@@ -340,7 +340,7 @@ TEST_F(DownloadTaskTest, AWholeArchiveOnDiskIsUnpackedOverWhatTheGameFolderHolds
         } else {
             EXPECT_EQ(waiting.count(index->second), 1u);
         }
-        EXPECT_TRUE(StagingFolder::RemoveLeftovers(m_folder.Path() / "game", nullptr));
+        EXPECT_EQ(StagingFolder::RemoveLeftovers(m_folder.Path() / "game", nullptr), StagingFolder::Removal::Done);
         ++id;
     }
 }

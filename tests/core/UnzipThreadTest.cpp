@@ -572,7 +572,7 @@ TEST(SortUnfinishedUnpackings, FinishesDownloadedGamesAndSetsTheOthersAside) {
     const std::filesystem::path gamesFolder = folder.Path() / "game";
     EXPECT_EQ(SortUnfinishedUnpackings(gamesFolder, map), (std::vector<int>{4}));
     EXPECT_EQ(StagingFolder::UnfinishedIn(gamesFolder), (std::vector<std::string>{"4", "5"}));
-    EXPECT_TRUE(StagingFolder::RemoveLeftovers(gamesFolder, nullptr));
+    EXPECT_EQ(StagingFolder::RemoveLeftovers(gamesFolder, nullptr), StagingFolder::Removal::Done);
     EXPECT_EQ(StagingFolder::UnfinishedIn(gamesFolder), (std::vector<std::string>{"4", "5"}));
 }
 
@@ -597,6 +597,12 @@ TEST_F(UnzipThreadTest, DeletingRemovesWhatTheGamesUnpackingsLeft) {
     m_folder.Write("game/.leftovers/7-1/kept/0", "old");
     EXPECT_EQ(Delete(7), 0);
     EXPECT_FALSE(std::filesystem::exists(Game(7)));
+    // The mark goes before the answer; what it held is removed after it, in the background.
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() / "game/.7.unpacking"));
+    EXPECT_TRUE(WaitFor([&] {
+        std::error_code error;
+        return std::filesystem::is_empty(m_folder.Path() / "game", error) && !error;
+    }));
     EXPECT_EQ(FolderContents(m_folder.Path() / "game"), (std::map<std::string, std::string>{}));
 }
 
