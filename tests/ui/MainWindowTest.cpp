@@ -431,6 +431,7 @@ TEST_P(DownloadSelectedRefusedTest, GivesOneBoxThatOneOkEnds) {
         [&] {
             auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
             if (!box) return;
+            box->repaint();  // its button answers once drawn
             GuiTest::Click(*box, {75, box->ButtonsTop() + 11});
             clickedOk = true;
         });
@@ -443,6 +444,7 @@ TEST_P(DownloadSelectedRefusedTest, GivesOneBoxThatOneOkEnds) {
     PostMessage(window.Handle(), WM_SHOW_GAME, MakeParam(3, 0), 0);
     EXPECT_TRUE(GuiTest::PumpUntil(
         [&] { return clickedOk && !MsgBoxQueue::IsBusy() && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(guard.isActive()) << "the box was ended by the guard";
     EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{row.text});
     EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
     for (const auto& [id, name] : listed) EXPECT_EQ(State(id.c_str()), GS_NONE);
