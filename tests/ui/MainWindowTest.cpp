@@ -424,15 +424,17 @@ TEST_P(DownloadSelectedRefusedTest, GivesOneBoxThatOneOkEnds) {
     for (const auto& [index, cell] : page) ASSERT_TRUE(GuiTest::ClickText(*cell.captionText));
     for (const auto& [index, cell] : page) ASSERT_TRUE(cell.selected) << cell.id;
     // Game 3, not on the list, is shown after the six requests: they have all been refused then.
-    // The box is answered from the loop of whoever runs it.
+    // The box is answered from the loop of whoever runs it, once drawn: its button answers then.
+    const auto drawnBox = [] {
+        auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
+        return box && box->MessageText().CurrentPlacement().window ? box : nullptr;
+    };
     bool clickedOk = false;
     GuiTest::WhenReady(
-        window, [&] { return window.DetailPanel()->ShownId() == "3"; },
+        window, [&] { return window.DetailPanel()->ShownId() == "3" && drawnBox(); },
         [&] {
-            auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            box->repaint();  // its button answers once drawn
-            GuiTest::Click(*box, {75, box->ButtonsTop() + 11});
+            MsgBox& box = *drawnBox();
+            GuiTest::Click(box, {75, box.ButtonsTop() + 11});
             clickedOk = true;
         });
     // Only against a hang: boxes that stack would wait for answers no one gives.
