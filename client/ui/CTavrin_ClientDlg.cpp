@@ -35,7 +35,7 @@
 #include "client/ui/ListItems.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MarkupValues.h"
-#include "client/ui/MsgBox.h"
+#include "client/ui/MsgBoxQueue.h"
 #include "client/ui/QuitSignals.h"
 #include "client/ui/SubClassBar.h"
 #include "client/ui/TopBar.h"
@@ -237,11 +237,8 @@ void CTavrin_ClientDlg::StopKeepingStates() {
 
 void CTavrin_ClientDlg::TellStatesUnsaved() {
     // The saver tells once for each run of failed writes, while it goes on trying; a later run
-    // that comes while this box is still open adds no second one.
-    if (m_bStatesUnsavedShown) return;
-    m_bStatesUnsavedShown = true;
+    // that comes while this box is still open is the same box and adds no second one.
     ShowBox(kTitle, kStatesUnsaved);
-    m_bStatesUnsavedShown = false;
 }
 
 int CTavrin_ClientDlg::TellExitSaveFailed() {
@@ -249,9 +246,8 @@ int CTavrin_ClientDlg::TellExitSaveFailed() {
                  TextCodec::WideToUtf8(kStatesUnsaved).c_str());
     // A quit request waits for nobody.
     if (m_bQuitRequested) return IDCANCEL;
-    MsgBox box(kTitle, kStatesUnsaved, false);
     // The window has ended: the box stands alone, centred on the screen.
-    return OwnerModal::Exec(box, nullptr);
+    return MsgBoxQueue::Run(kTitle, kStatesUnsaved, false, nullptr);
 }
 
 void CTavrin_ClientDlg::TellUnreadableCatalogue() {
@@ -549,8 +545,7 @@ void CTavrin_ClientDlg::ShowBox(const wchar_t* title, const std::wstring& text) 
 int CTavrin_ClientDlg::RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const {
     // Once the window has ended, no box may hold the client: it counts as cancelled.
     if (m_bEnded) return IDCANCEL;
-    MsgBox box(title, text, twoButtons);
-    return OwnerModal::Exec(box, this);
+    return MsgBoxQueue::Run(title, text, twoButtons, this);
 }
 
 void CTavrin_ClientDlg::OnCaptionButton(WPARAM wParam) {
@@ -595,45 +590,33 @@ void CTavrin_ClientDlg::ShowFromTray() {
 
 void CTavrin_ClientDlg::OnExit() {
     if (m_bEnded) return;
+    // One warning at a time: a further "退出" brings the open one forward.
     if (m_pDownloadManager) {
-        ShowExitWarning(L"请关闭查看详情窗体！");
+        ShowBox(L"Warning", L"请关闭查看详情窗体！");
         return;
     }
     if (m_pGameSetDlg) {
-        ShowExitWarning(L"请关闭设置窗体！");
+        ShowBox(L"Warning", L"请关闭设置窗体！");
         return;
     }
-    // A box open at this moment ends as if cancelled, so the exit does not wait for it.
-    MsgBox::EndAll();
+    // A box open or waiting at this moment ends as if cancelled, so the exit does not wait for it.
+    MsgBoxQueue::EndAll();
     m_bTrayAnimating = false;
     m_trayTimer.stop();
     SetTrayIcon(-1, QString::fromStdWString(kTitle));
     EndWithWorkSettled();
 }
 
-void CTavrin_ClientDlg::ShowExitWarning(const wchar_t* text) {
-    // One warning at a time: a further "退出" brings the open one forward.
-    if (m_pExitWarning) {
-        m_pExitWarning->raise();
-        m_pExitWarning->activateWindow();
-        return;
-    }
-    MsgBox box(L"Warning", text, false);
-    m_pExitWarning = &box;
-    OwnerModal::Exec(box, this);
-    m_pExitWarning = nullptr;
-}
-
 void CTavrin_ClientDlg::OnClientQuit() {
     m_bQuitRequested = true;
     if (m_bEnded) {
         // After the end, only the exit's own box can be open.
-        MsgBox::EndAll();
+        MsgBoxQueue::EndAll();
         return;
     }
-    // Nothing waits for an answer: open boxes end as if cancelled, and the dialogs end at once,
-    // past their own handlers, so the settings dialog stores nothing.
-    MsgBox::EndAll();
+    // Nothing waits for an answer: open and waiting boxes end as if cancelled, and the dialogs
+    // end at once, past their own handlers, so the settings dialog stores nothing.
+    MsgBoxQueue::EndAll();
     if (m_pDownloadManager) m_pDownloadManager->QDialog::done(IDOK);
     if (m_pGameSetDlg) m_pGameSetDlg->QDialog::done(IDOK);
     EndWithWorkSettled();

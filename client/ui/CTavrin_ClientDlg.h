@@ -24,7 +24,6 @@ class GameSetDlg;
 class InfoScreen;
 class ListDlg;
 class MarkupText;
-class MsgBox;
 class QLineEdit;
 class QSystemTrayIcon;
 class QuitChannelListener;
@@ -117,7 +116,6 @@ private:
     void OnDownloadCount(WPARAM wParam);
     void OnTrayAnimation();
     void SetTrayIcon(int frame, const QString& tip);
-    void ShowExitWarning(const wchar_t* text);
     void ShowBox(const wchar_t* title, const std::wstring& text) const;
     int RunBox(const wchar_t* title, const std::wstring& text, bool twoButtons) const;
     void StartKeepingStates();
@@ -187,8 +185,6 @@ private:
     QTimer m_trayTimer;
     std::unique_ptr<GameStateSaver> m_pStateSaver;
     QTimer m_stateWatch;
-    bool m_bStatesUnsavedShown = false;
-    MsgBox* m_pExitWarning = nullptr;  // the exit's warning while it is open
     BodyDrag m_drag;
     QEventLoop m_loop;
     int m_result = 0;

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "client/ui/Notice.h"
+#include "client/ui/MsgBoxQueue.h"
 #include "platform/Files.h"
 #include "platform/Shell.h"
 
@@ -14,7 +14,7 @@ void Open(const std::wstring& programFolder) {
     if (std::filesystem::exists(folder, error))
         Shell::Open(folder, folder);
     else
-        Notice::Show(L"Orbelle", L"路径不存在！");
+        MsgBoxQueue::Run(L"Orbelle", L"路径不存在！", false, nullptr);
 }
 
 }  // namespace DownloadFolder

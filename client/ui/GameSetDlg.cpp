@@ -12,9 +12,9 @@
 #include "client/core/XmlData.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/DialogFrame.h"
-#include "client/ui/Notice.h"
-#include "client/ui/SetAutostart.h"
 #include "client/ui/MarkupValues.h"
+#include "client/ui/MsgBoxQueue.h"
+#include "client/ui/SetAutostart.h"
 #include "client/ui/SkinValues.h"
 #include "markup/GetSonicUI.h"
 #include "markup/MarkupLibrary.h"
@@ -238,12 +238,12 @@ void GameSetDlg::OnCheck(MarkupText*, int option) {
 bool GameSetDlg::StoreMaxnum() {
     const QString text = m_pMaxnumEdit->text();
     if (text.isEmpty()) {
-        Notice::Show(L"Orbelle", L"下载个数不能为空！");
+        MsgBoxQueue::Run(L"Orbelle", L"下载个数不能为空！", false, this);
         return false;
     }
     const int value = MaxnumValue(text);
     if (value < kMinMaxnum || value > kMaxMaxnum) {
-        Notice::Show(L"Orbelle", L"最大下载个数必须在1到10之间！");
+        MsgBoxQueue::Run(L"Orbelle", L"最大下载个数必须在1到10之间！", false, this);
         return false;
     }
     m_nMaxnum = value;
@@ -257,7 +257,8 @@ bool GameSetDlg::StoreMaxnum() {
 // open (the client's quit request): then nothing is stored.
 bool GameSetDlg::StoreAutostart() {
     if (!SetAutostart(m_bAutostart ? AUTOSTART_SET : AUTOSTART_DELETE)) {
-        Notice::Show(L"Orbelle", m_bAutostart ? L"无法添加开机自动启动！" : L"无法取消开机自动启动！");
+        MsgBoxQueue::Run(L"Orbelle", m_bAutostart ? L"无法添加开机自动启动！" : L"无法取消开机自动启动！",
+                         false, this);
         if (m_bEnded) return false;
     }
     const bool entered = SetAutostart(AUTOSTART_QUERY);

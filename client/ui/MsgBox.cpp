@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -109,13 +108,6 @@ int MsgBox::ButtonsTop() const {
 void MsgBox::OnBoxButton(MarkupText*, int parameter) {
     if (parameter == 0) accept();
     else reject();
-}
-
-void MsgBox::EndAll() {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        auto* box = dynamic_cast<MsgBox*>(window);
-        if (box && box->isVisible()) box->done(IDCANCEL);
-    }
 }
 
 void MsgBox::accept() { done(IDOK); }

@@ -13,7 +13,8 @@ class MarkupText;
 // bold title, a wrapped message and one or two buttons under it; a message of more lines makes
 // the box taller. exec() returns IDOK for the first button ("确定") or Enter and IDCANCEL for
 // the second ("退出"), the close link, Esc or closing; a box with one button answers IDOK to
-// all of them. Title and message are plain text. Needs the skin record of theApp.
+// all of them. Title and message are plain text. Needs the skin record of theApp. The client
+// runs its boxes through MsgBoxQueue, one at a time.
 class MsgBox : public QDialog {
 public:
     MsgBox(std::wstring title, std::wstring text, bool twoButtons, QWidget* parent = nullptr);
@@ -22,8 +23,6 @@ public:
     // The click of the three clickable texts: parameter 0 is OK, any other Cancel (OK when
     // the box has one button).
     void OnBoxButton(MarkupText* text, int parameter);
-    // Ends every open box as if cancelled, so a quit never waits for an answer.
-    static void EndAll();
     const std::wstring& Text() const { return m_text; }
     const MarkupText& TitleText() const { return *m_pTitleText; }
     const MarkupText& MessageText() const { return *m_pMessageText; }

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "markup/MarkupText.h"
+
 namespace GuiTest {
 
 namespace {
@@ -51,6 +53,13 @@ void ClickThroughWindowSystem(QWidget& widget, const QPoint& point, Qt::MouseBut
     QWindow* window = widget.window()->windowHandle();
     if (!window) return;
     QTest::mouseClick(window, button, Qt::NoModifier, window->mapFromGlobal(widget.mapToGlobal(point)));
+}
+
+bool ClickText(const MarkupText& text) {
+    if (!PumpUntil([&] { return text.CurrentPlacement().window && !text.WindowRect().isEmpty(); }))
+        return false;
+    Click(*text.CurrentPlacement().window, text.WindowRect().center());
+    return true;
 }
 
 void Key(QWidget& widget, int key) {

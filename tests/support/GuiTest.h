@@ -7,6 +7,7 @@
 
 #include "Eventually.h"
 
+class MarkupText;
 class QObject;
 class QWidget;
 
@@ -22,6 +23,9 @@ void Click(QWidget& widget, const QPoint& point);
 // A press and release as the window system hands them to the widget's window: a window that a
 // modal window blocks does not get them, and the events they lead to are handled.
 void ClickThroughWindowSystem(QWidget& widget, const QPoint& point, Qt::MouseButton button = Qt::LeftButton);
+// A click on the middle of a markup text in the window it was last drawn in, once it has been
+// drawn; false when it never was.
+bool ClickText(const MarkupText& text);
 void Key(QWidget& widget, int key);
 // Handles pending events (paints, timers, posted messages) until the condition holds or
 // the deadline has passed (the hang guard unless a road is known to take longer); returns the

@@ -54,12 +54,8 @@ using ClientSkinFixture::ShownText;
 constexpr int kPackBytes = 1 << 20;
 constexpr std::chrono::seconds kDownloadDeadline{90};  // a deadline only: downloads take a few seconds
 
-// The window a markup text was last drawn in, and a click on its middle there.
 void Click(const MarkupText& text) {
-    ASSERT_TRUE(GuiTest::PumpUntil([&] {
-        return text.CurrentPlacement().window && !text.WindowRect().isEmpty();
-    })) << "the text was never drawn";
-    GuiTest::Click(*text.CurrentPlacement().window, text.WindowRect().center());
+    ASSERT_TRUE(GuiTest::ClickText(text)) << "the text was never drawn";
 }
 
 // Answers every message box with its first button and keeps what each one said.

@@ -1,6 +1,7 @@
 // The main window's ways out, and the game states it keeps on disk while it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -32,8 +34,11 @@
 #include "client/core/XmlData.h"
 #include "client/ui/CTavrin_ClientApp.h"
 #include "client/ui/CTavrin_ClientDlg.h"
+#include "client/ui/GameDetailPanel.h"
+#include "client/ui/GameSetDlg.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
+#include "client/ui/MsgBoxQueue.h"
 #include "platform/DialogResult.h"
 #include "platform/QuitChannel.h"
 #include "platform/TextCodec.h"
@@ -47,6 +52,11 @@ class BoxWatcher {
     explicit BoxWatcher(std::optional<int> answer = std::nullopt) : m_answer(answer) {}
 
     void Look() {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        const auto shown = std::count_if(windows.begin(), windows.end(), [](QWidget* window) {
+            return dynamic_cast<MsgBox*>(window) && window->isVisible();
+        });
+        m_mostOpen = std::max(m_mostOpen, static_cast<int>(shown));
         auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
         if (!box) return;
         if (box != m_current) {
@@ -67,9 +77,11 @@ class BoxWatcher {
     }
     const std::vector<std::wstring>& Titles() const { return m_titles; }
     const std::vector<std::wstring>& Texts() const { return m_texts; }
+    int MostOpenAtOnce() const { return m_mostOpen; }
 
   private:
     std::optional<int> m_answer;
+    int m_mostOpen = 0;
     QPointer<MsgBox> m_current;
     std::vector<std::wstring> m_titles;
     std::vector<std::wstring> m_texts;
@@ -118,7 +130,7 @@ class MainWindowExitTest : public ::testing::Test {
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
-            MsgBox::EndAll();
+            MsgBoxQueue::EndAll();
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* dialog = qobject_cast<QDialog*>(top); dialog && dialog->isVisible())
                     dialog->done(IDCANCEL);
@@ -284,8 +296,9 @@ TEST_P(TrayExitGuardTest, TheTrayWarnsOnceAtATimeCentredOnTheDialogAndTheQuitReq
                           icon->activateWindow();
                           later([&] {
                               GuiTest::PumpUntil([&] { return QApplication::activeWindow() == icon.get(); });
-                              chooseExit();
+                              // Chosen again, "退出" waits for the warning's answer, here or further in.
                               choseAgain = true;
+                              chooseExit();
                           });
                       } else if (stage == kBringingForward && choseAgain &&
                                  QApplication::activeWindow() == QApplication::activeModalWidget()) {
@@ -318,6 +331,92 @@ TEST_P(TrayExitGuardTest, TheTrayWarnsOnceAtATimeCentredOnTheDialogAndTheQuitReq
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, TrayExitGuardTest, ::testing::ValuesIn(kOpenDialogCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A box is open over the download manager or the settings dialog when "退出" comes:
+// the exit's warning waits until that box has been answered, then opens centred on the dialog,
+// and the two never stand at once. The updater's quit request then ends the client.
+struct BoxBeforeTheWarning {
+    const char* name;
+    const OpenDialogCase& dialog;
+    // Asked for while the dialog is on top, from a call of its own.
+    std::function<void(CTavrin_ClientDlg&)> openBox;
+    const wchar_t* text;
+};
+
+void PrintTo(const BoxBeforeTheWarning& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const BoxBeforeTheWarning kBoxesBeforeTheWarning[] = {
+    {"AFailureBoxOverTheDownloadManager", kOpenDialogCases[0],
+     [](CTavrin_ClientDlg& window) { MainWindowFixture::FailByItself(window, 1); },
+     L"游戏《game1》下载失败，请稍后重新下载！"},
+    {"TheSettingsRangeBox", kOpenDialogCases[1],
+     [](CTavrin_ClientDlg& window) {
+         GameSetDlg& settings = *window.m_pGameSetDlg;
+         settings.ShowTab(nullptr, 2);
+         settings.MaxnumEdit().setText(QStringLiteral("11"));
+         settings.Save(nullptr, 1);
+     },
+     L"最大下载个数必须在1到10之间！"},
+};
+
+class ExitWarningWaitsTest : public MainWindowExitTest,
+                             public ::testing::WithParamInterface<BoxBeforeTheWarning> {};
+
+TEST_P(ExitWarningWaitsTest, ForTheBoxOpenAndOpensAfterIt) {
+    AddGames(4, GS_NONE);  // the day's sub-class lists games 1 to 3
+    WriteCatalogue();
+    const BoxBeforeTheWarning& row = GetParam();
+    BoxWatcher boxes;
+    CTavrin_ClientDlg window;
+    enum Stage { kStarting, kOpening, kAskingTheBox, kExiting, kAnswering, kWarned, kQuitting };
+    Stage stage = kStarting;
+    bool waitedForTheBox = false;
+    bool warningCentred = false;
+    const auto later = [&window](std::function<void()> action) { QTimer::singleShot(0, &window, action); };
+    EXPECT_EQ(Run(window,
+                  [&] {
+                      boxes.Look();
+                      QDialog* dialog = row.dialog.dialog(window);
+                      const bool dialogOnTop = dialog && QApplication::activeModalWidget() == dialog;
+                      if (stage == kStarting && window.isVisible()) {
+                          stage = kOpening;
+                          later([&] { row.dialog.open(window); });
+                      } else if (stage == kOpening && dialogOnTop) {
+                          stage = kAskingTheBox;
+                          later([&] { row.openBox(window); });
+                      } else if (stage == kAskingTheBox && boxes.IsOpen()) {
+                          stage = kExiting;
+                          // What the tray's "退出" posts; then game 4, not on the list, is shown after
+                          // the exit, which waits by then.
+                          PostMessage(window.Handle(), WM_COMMAND, ID_TRAY_EXIT, 0);
+                          PostMessage(window.Handle(), WM_SHOW_GAME, MakeParam(4, 0), 0);
+                      } else if (stage == kExiting && window.DetailPanel()->ShownId() == "4") {
+                          stage = kAnswering;
+                          waitedForTheBox = boxes.IsOpen() && boxes.Texts().size() == 1;
+                          boxes.Answer(IDOK);
+                      } else if (stage == kAnswering && boxes.IsOpen() && boxes.Texts().size() == 2) {
+                          stage = kWarned;
+                          const QWidget* box = QApplication::activeModalWidget();
+                          warningCentred = dialog && box && CentredOn(*box, *dialog);
+                          boxes.Answer(IDOK);
+                      } else if (stage == kWarned && dialogOnTop) {
+                          stage = kQuitting;
+                          PostMessage(window.Handle(), WM_CLIENT_QUIT, 0, 0);
+                      }
+                  }),
+              IDOK);
+    EXPECT_TRUE(waitedForTheBox);
+    EXPECT_TRUE(warningCentred);
+    EXPECT_EQ(boxes.Texts(), (std::vector<std::wstring>{row.text, row.dialog.warning}));
+    EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+    EXPECT_EQ(row.dialog.dialog(window), nullptr);
+    EXPECT_FALSE(MsgBoxQueue::IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, ExitWarningWaitsTest, ::testing::ValuesIn(kBoxesBeforeTheWarning),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // The download log cannot be replaced (a folder stands in its place), so the date of game 2,
@@ -421,7 +520,7 @@ TEST_F(MainWindowExitTest, AnExitSaveThatFailsIsToldAndTriedOnceMoreAfterTheUser
         poll.start();
         QTimer guard;  // only against a hang
         guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { MsgBox::EndAll(); });
+        QObject::connect(&guard, &QTimer::timeout, [] { MsgBoxQueue::EndAll(); });
         guard.start(60000);
         testing::internal::CaptureStderr();
         theApp.SaveStatesOnExit(window);

@@ -5,7 +5,9 @@
 
 #include "TempFolder.h"
 #include "client/core/ContentServer.h"
+#include "client/core/DownloadMessages.h"
 #include "client/ui/CTavrin_ClientApp.h"
+#include "client/ui/CTavrin_ClientDlg.h"
 #include "platform/TextEncoding.h"
 
 namespace MainWindowFixture {
@@ -22,6 +24,11 @@ void Prepare(const TempFolder& runtimeFolder, const TempFolder& programFolder) {
     newest.subClassMap["1"] =
         SubClassInfo{WideToLocal(L"今日新游"), "1", {{"1", "a"}, {"2", "b"}, {"3", "c"}}};
     theApp.m_classMap = {{"99", newest}};
+}
+
+void FailByItself(const CTavrin_ClientDlg& window, unsigned gameId) {
+    PostMessage(window.Handle(), WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_NO_HEADERS), 0);
+    PostMessage(window.Handle(), WM_DOWNLOAD_RESULT, MakeParam(gameId, OP_REMOVE), OP_FAILED);
 }
 
 }  // namespace MainWindowFixture

@@ -1,5 +1,6 @@
 #pragma once
 
+class CTavrin_ClientDlg;
 class TempFolder;
 
 // theApp as the main window's tests start it: a program folder and a runtime folder of the
@@ -9,5 +10,8 @@ class TempFolder;
 namespace MainWindowFixture {
 
 void Prepare(const TempFolder& runtimeFolder, const TempFolder& programFolder);
+// A download that fails by itself, as the window hears of it: its worker's report, then the
+// control thread's answer to the removal that the window asks for.
+void FailByItself(const CTavrin_ClientDlg& window, unsigned gameId);
 
 }  // namespace MainWindowFixture

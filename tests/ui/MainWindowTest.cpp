@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +34,7 @@
 #include "client/ui/ListDlg.h"
 #include "client/ui/MainWindowMessages.h"
 #include "client/ui/MsgBox.h"
+#include "client/ui/MsgBoxQueue.h"
 #include "client/ui/SubClassBar.h"
 #include "client/ui/TopBar.h"
 #include "markup/MarkupText.h"
@@ -103,12 +107,7 @@ void AnswerTheOpenBox() {
     if (auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget())) box->done(IDOK);
 }
 
-// A download that fails by itself, as the window hears of it: its worker's report, then the
-// control thread's answer to the removal that the window asks for.
-void FailByItself(const CTavrin_ClientDlg& window, unsigned gameId) {
-    PostMessage(window.Handle(), WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_NO_HEADERS), 0);
-    PostMessage(window.Handle(), WM_DOWNLOAD_RESULT, MakeParam(gameId, OP_REMOVE), OP_FAILED);
-}
+using MainWindowFixture::FailByItself;
 
 GameInfo Game(const std::string& id, int state) {
     GameInfo game;
@@ -342,6 +341,123 @@ INSTANTIATE_TEST_SUITE_P(
                                L"support@orbelle.example"}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// How many games a failure box tells of, and the names it lists.
+struct Told {
+    int games = 0;
+    std::vector<std::wstring> names;
+};
+
+Told TellsOf(const std::vector<std::wstring>& texts) {
+    Told told;
+    for (const std::wstring& text : texts) {
+        int listed = 0;
+        for (size_t open = text.find(L'《'); open != std::wstring::npos; open = text.find(L'《', open + 1)) {
+            told.names.push_back(text.substr(open + 1, text.find(L'》', open) - open - 1));
+            ++listed;
+        }
+        const size_t counted = text.find(L"等");
+        told.games += counted == std::wstring::npos ? listed : std::stoi(text.substr(counted + 1));
+    }
+    return told;
+}
+
+// Ten downloads fail by themselves two seconds apart, and each box is answered as soon as it
+// opens: at most two boxes tell of them, and each game once.
+TEST_F(MainWindowTest, TenFailuresTwoSecondsApartAreToldInAtMostTwoBoxes) {
+    for (int id = 1; id <= 10; ++id) theApp.m_gameMap[std::to_string(id)] = Game(std::to_string(id), GS_NONE);
+    BoxAnswerer boxes(IDOK);
+    CTavrin_ClientDlg window;
+    Open(window);
+    // Each at its own time from the start: a busy machine may delay one, but not the ones after it.
+    for (unsigned k = 0; k < 10; ++k)
+        QTimer::singleShot(std::chrono::seconds(2 * k), Qt::PreciseTimer, &window,
+                           [&window, k] { FailByItself(window, k + 1); });
+    ASSERT_TRUE(GuiTest::PumpUntil(
+        [&] { return TellsOf(boxes.Texts()).games >= 10 && !QApplication::activeModalWidget(); },
+        std::chrono::minutes(2)));
+    const Told told = TellsOf(boxes.Texts());
+    EXPECT_EQ(told.games, 10);
+    EXPECT_LE(boxes.Texts().size(), 2u);
+    std::vector<std::wstring> names = told.names;
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "a game named twice";
+    for (int id = 1; id <= 10; ++id) EXPECT_EQ(State(std::to_string(id).c_str()), GS_NONE);
+}
+
+// "下载已选" for six games of the page while the downloads are at their most, or for six that are
+// each larger than the disk: six refusals, one box, and one "确定" ends it.
+struct SelectedRefusal {
+    const char* name;
+    int maxnum;
+    const char* sizeText;
+    const wchar_t* text;
+};
+
+void PrintTo(const SelectedRefusal& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DownloadSelectedRefusedTest : public MainWindowTest,
+                                    public ::testing::WithParamInterface<SelectedRefusal> {};
+
+TEST_P(DownloadSelectedRefusedTest, GivesOneBoxThatOneOkEnds) {
+    const SelectedRefusal& row = GetParam();
+    // Games 1 and 2 wait paused from the last run: two downloads under way.
+    theApp.m_pSetInfo->maxnum = row.maxnum;
+    theApp.m_gameMap["1"].state = GS_PAUSED;
+    theApp.m_gameMap["2"].state = GS_PAUSED;
+    std::map<std::string, std::string> listed;
+    for (int id = 11; id <= 16; ++id) {
+        GameInfo game = Game(std::to_string(id), GS_NONE);
+        game.sizetext = row.sizeText;
+        listed[game.id] = game.name;
+        theApp.m_gameMap[game.id] = game;
+    }
+    theApp.m_classMap.at("99").subClassMap.at("1").gameNameMap = listed;
+    BoxLog boxes;
+    CTavrin_ClientDlg window;
+    Open(window);
+    ASSERT_TRUE(GuiTest::PumpUntil([&] { return window.DownloadCount() == 2; }));
+    window.repaint();
+    const auto& page = window.List()->Pages().at(0);
+    ASSERT_EQ(page.size(), 6u);
+    for (const auto& [index, cell] : page) ASSERT_TRUE(GuiTest::ClickText(*cell.captionText));
+    for (const auto& [index, cell] : page) ASSERT_TRUE(cell.selected) << cell.id;
+    // Game 3, not on the list, is shown after the six requests: they have all been refused then.
+    // The box is answered from the loop of whoever runs it, once drawn: its button answers then.
+    const auto drawnBox = [] {
+        auto* box = dynamic_cast<MsgBox*>(QApplication::activeModalWidget());
+        return box && box->MessageText().CurrentPlacement().window ? box : nullptr;
+    };
+    bool clickedOk = false;
+    GuiTest::WhenReady(
+        window, [&] { return window.DetailPanel()->ShownId() == "3" && drawnBox(); },
+        [&] {
+            MsgBox& box = *drawnBox();
+            GuiTest::Click(box, {75, box.ButtonsTop() + 11});
+            clickedOk = true;
+        });
+    // Only against a hang: boxes that stack would wait for answers no one gives.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { MsgBoxQueue::EndAll(); });
+    guard.start(Eventually::kHangGuard);
+    ASSERT_TRUE(GuiTest::ClickText(window.List()->HeaderButton()));
+    PostMessage(window.Handle(), WM_SHOW_GAME, MakeParam(3, 0), 0);
+    EXPECT_TRUE(GuiTest::PumpUntil(
+        [&] { return clickedOk && !MsgBoxQueue::IsBusy() && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(guard.isActive()) << "the box was ended by the guard";
+    EXPECT_EQ(boxes.Texts(), std::vector<std::wstring>{row.text});
+    EXPECT_EQ(boxes.MostOpenAtOnce(), 1);
+    for (const auto& [id, name] : listed) EXPECT_EQ(State(id.c_str()), GS_NONE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DownloadSelectedRefusedTest,
+                         ::testing::Values(SelectedRefusal{"PastTheLimit", 2, "1M", L"下载个数达到最大！"},
+                                           SelectedRefusal{"LargerThanTheDisk", 10, "99999999M",
+                                                           L"磁盘空间不足，请清理磁盘！"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainWindowTest, CloseButtonEndsTheClientWithoutATrayAndWhenClosingQuits) {
     {
         // The offscreen platform has no tray, so closing ends the client although "exit" is on.
@@ -536,7 +652,7 @@ TEST_F(MainWindowTest, AQuitDuringTheAutostartNoticeStoresNothing) {
             window.OnToolbarClick(nullptr, 1);
         });
     QTimer::singleShot(Eventually::kHangGuard, &window, [&] {
-        MsgBox::EndAll();
+        MsgBoxQueue::EndAll();
         window.EndDialog(-1);
     });
     EXPECT_EQ(window.DoModal(), IDOK);

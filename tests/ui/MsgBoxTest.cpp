@@ -160,13 +160,16 @@ TEST_F(MsgBoxTest, RendersLegiblyInBothForms) {
     EXPECT_EQ(slash.windowTitle(), QStringLiteral("A/B"));
 }
 
-// Every text the client shows in a box, with the longest file names it tells, laid out in it:
+// Every text the client shows in a box, with the longest names and paths it tells, laid out in it:
 // one line, or more broken between words, never a point or closing mark alone at a line's
 // start, never over the button or the frame. A message of more than two lines makes the box
 // taller, its button below the last line.
 struct MessageCase {
     const wchar_t* text;
     int lines;
+    // Where a path's slashes and quotes reach the line below, lines touch: how many bands their
+    // ink makes then (0: one a line).
+    int inkBands = 0;
 };
 
 const MessageCase kMessages[] = {
@@ -191,6 +194,17 @@ const MessageCase kMessages[] = {
     {L"游戏列表损坏，另存为 gamelist.xml.bad-2", 3},
     {L"游戏列表损坏，另存为 gamelist.xml.bad-99", 3},
     {L"游戏列表损坏，且无法另存，请检查程序目录的权限！", 3},
+    {L"《一二三四五六七八九十一二三四五…》、《一二三四五六七八九十一二三四五…》、《一二三四五六七八九十一二三四五…》"
+     L"等10个游戏下载失败，请稍后重新下载！",
+     8},
+    {L"解压游戏《一二三四五六七八九十一二三四五…》时磁盘空间不足，请清理磁盘！", 4},
+    {L"游戏《星际矿工》的新版本无法安装：“game/134/data”是文件夹，新版本在此处是文件，请移走它后重新下载！", 6, 4},
+    {L"游戏《A》的新版本无法安装：“game/134/data/levels/forest/t…large/variant-07/tile-0031.png”是文件夹，"
+     L"新版本在此处是文件，请移走它后重新下载！",
+     8, 3},
+    {L"游戏《B》、《D》下载失败，请稍后重新下载！\n解压游戏《C》时磁盘空间不足，请清理磁盘！\n"
+     L"游戏《A》的新版本无法安装：“game/1/data”是文件夹，新版本在此处是文件，请移走它后重新下载！",
+     10, 8},
 };
 
 TEST_F(MsgBoxTest, EveryMessageStandsAboveTheButtonAndBreaksBetweenWords) {
@@ -227,7 +241,7 @@ TEST_F(MsgBoxTest, EveryMessageStandsAboveTheButtonAndBreaksBetweenWords) {
         // above the button.
         const QImage shown = box.grab().toImage();
         EXPECT_EQ(static_cast<int>(DrawnText::InkBands(shown, QRect(3, 38, 144, buttonsTop - 38)).size()),
-                  message.lines)
+                  message.inkBands > 0 ? message.inkBands : message.lines)
             << name;
         ClientSkinFixture::Render(box, "msgbox_message_" + std::to_string(&message - kMessages));
         // The button stands where the box says: a click on it answers the box.
