@@ -21,6 +21,7 @@
 
 #include "client/core/DownControlThread.h"
 #include "client/core/DownloadMessages.h"
+#include "client/core/FoldersInTheWay.h"
 #include "client/core/GameStateSaver.h"
 #include "client/core/UnzipMessages.h"
 #include "client/core/UnzipThread.h"
@@ -116,6 +117,26 @@ bool StillHasFiles(int gameId) {
     return std::filesystem::exists(Files::FromWide(theApp.m_strProgramFolder + L"game/" + std::to_wstring(gameId)),
                                    error) ||
            std::filesystem::exists(Files::FromGbk(GameArchivePath(theApp.m_strProgramFolder, gameId)), error);
+}
+
+// The name a box gives the game: its catalogue name, or its id without one.
+std::wstring NameOf(const GameInfo& game) {
+    return LocalToWide(game.name.empty() ? game.id : game.name);
+}
+
+// What the failure box tells of a game whose download or unpacking failed for the reason a worker
+// or the unzip thread gave (a DownloadFailure); the name is filled in by the caller.
+DownloadFailureTeller::Failure FailureOf(int gameId, LPARAM reason) {
+    DownloadFailureTeller::Failure failure;
+    if (reason == DF_NO_ROOM) {
+        failure.kind = DownloadFailureTeller::Kind::NoRoom;
+    } else if (reason == DF_FOLDER_IN_THE_WAY) {
+        failure.kind = DownloadFailureTeller::Kind::FolderInTheWay;
+        // Named from the program folder, where the user finds it.
+        const std::optional<std::wstring> folder = FoldersInTheWay::Take(gameId);
+        failure.path = L"game/" + std::to_wstring(gameId) + (folder ? L"/" + *folder : std::wstring());
+    }
+    return failure;
 }
 
 // Where a download's end leaves its game: downloaded now, or not downloaded at all.
@@ -838,6 +859,12 @@ void CTavrin_ClientDlg::OnLocalGameAction(WPARAM wParam, LPARAM lParam) {
         RefreshTabCounts();
         SetDownloadState(gameId, 0, 0);
         break;
+    case LA_FINISH_FAILED:
+        if (const GameInfo* game = FindGame(gameId)) {
+            const DownloadFailureTeller::Failure failure = FailureOf(gameId, lParam);
+            m_failureTeller.FailedUnpacking(gameId, NameOf(*game), failure.kind, failure.path);
+        }
+        break;
     default:
         break;
     }
@@ -865,7 +892,7 @@ void CTavrin_ClientDlg::OnGameDeleted(int gameId, bool failed) {
 }
 
 void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed) {
-    if (result > RR_STARTED) return;
+    if (result > RR_FOLDER_IN_THE_WAY) return;
     // The detail panel's button waits in "Loading" for the answer; after a failure too it offers
     // the game again, so a failed start can be tried once more.
     if (m_pDetailPanel)
@@ -885,6 +912,16 @@ void CTavrin_ClientDlg::OnRunResult(int gameId, unsigned result, unsigned failed
         break;
     case RR_NO_START_FILE:
         ShowBox(kTitle, L"可执行文件不存在！");
+        break;
+    case RR_NO_ROOM:
+    case RR_FOLDER_IN_THE_WAY:
+        // Told at once, in the words the failure box has for an unpacking that cannot go in.
+        if (const GameInfo* game = FindGame(gameId)) {
+            DownloadFailureTeller::Failure failure =
+                FailureOf(gameId, result == RR_NO_ROOM ? DF_NO_ROOM : DF_FOLDER_IN_THE_WAY);
+            failure.name = NameOf(*game);
+            ShowBox(kTitle, DownloadFailureTeller::Text({failure}));
+        }
         break;
     default:
         break;
@@ -917,10 +954,12 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam, LPARAM lParam) {
     case DL_NO_HEADERS:
     case DL_BAD_LENGTH:
     case DL_INCOMPLETE:
-        if (lParam == kCancelledByUser)
+        if (lParam == kCancelledByUser) {
             m_failureTeller.Cancelled(gameId);
-        else
-            m_failureTeller.Failed(gameId);
+        } else {
+            const DownloadFailureTeller::Failure failure = FailureOf(gameId, lParam);
+            m_failureTeller.Failed(gameId, failure.kind, failure.path);
+        }
         m_endingDownloads[gameId] = true;
         control(OP_REMOVE, OP_FAILED);
         break;
@@ -976,7 +1015,7 @@ void CTavrin_ClientDlg::OnDownloadResult(WPARAM wParam, LPARAM lParam) {
     } else if (operation == OP_REMOVE && failed == 1) {
         MarkDownloadEnded(*game, true);
         SetDownloadState(gameId, 0, 0);
-        m_failureTeller.Removed(gameId, LocalToWide(game->name.empty() ? game->id : game->name));
+        m_failureTeller.Removed(gameId, NameOf(*game));
     }
     PostToDownloadManager(WM_DOWNLOAD_CHANGED, wParam, lParam);
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "FolderContents.h"
 #include "SavedCatalogue.h"
 #include "ScriptedHttpServer.h"
+#include "SmallDisk.h"
 #include "TempFolder.h"
 #include "ZipWriter.h"
 #include "client/core/GameListFiles.h"
@@ -128,6 +130,11 @@ class ClientProcessTest : public ::testing::Test {
         const std::string program = (m_folder.Path() / "Tavrin_Client").string();
         const std::string output = OutputFile().string();
         if (m_programFolderReadOnly) MakeProgramFolderReadOnly();
+        std::vector<std::string> command = {program};
+        if (!m_smallGamesFolder.empty()) command = OnSmallGamesFolder(program);
+        std::vector<char*> argv;
+        for (std::string& word : command) argv.push_back(word.data());
+        argv.push_back(nullptr);
         const int processor = FirstAllowedProcessor();
         m_pid = fork();
         if (m_pid == 0) {
@@ -143,11 +150,28 @@ class ClientProcessTest : public ::testing::Test {
             if (m_programFolderReadOnly && geteuid() == 0 &&
                 (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0))
                 _exit(125);
-            char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-            execve(argv[0], argv, envp.data());
+            execve(argv[0], argv.data(), envp.data());
             _exit(127);
         }
         ASSERT_GT(m_pid, 0);
+    }
+
+    // The client started in a mount namespace of its own, where the games folder is a small disk
+    // (a tmpfs with m_smallGamesFolder's options) that starts with what the games folder held. The
+    // test sees it through the client's /proc root while the client runs.
+    std::vector<std::string> OnSmallGamesFolder(const std::string& program) const {
+        const std::filesystem::path games = m_folder.Path() / "game", seed = m_folder.Path() / "game.seed";
+        std::filesystem::create_directories(games);
+        std::filesystem::rename(games, seed);
+        std::filesystem::create_directory(games);
+        return {"/usr/bin/unshare", "--mount", "--propagation", "private", "/bin/sh", "-c",
+                "mount -t tmpfs -o \"$0\" orbelle-small-games \"$1\" && cp -a \"$2/.\" \"$1/\" && exec \"$3\"",
+                m_smallGamesFolder, games.string(), seed.string(), program};
+    }
+    // A file of the games folder as the running client sees it.
+    std::filesystem::path SeenByClient(const std::string& relative) const {
+        return std::filesystem::path("/proc") / std::to_string(m_pid) / "root" /
+               (m_folder.Path() / relative).relative_path();
     }
 
     std::filesystem::path CommandFile() const { return m_home.Path() / "command"; }
@@ -156,6 +180,15 @@ class ClientProcessTest : public ::testing::Test {
     std::string Output() const {
         std::ifstream in(OutputFile());
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The lines of what the client's boxes said so far, without their titles.
+    std::vector<std::string> ToldLines() const {
+        std::vector<std::string> lines;
+        std::istringstream said(Output());
+        const std::string title = "msgbox Orbelle: ";
+        for (std::string line; std::getline(said, line);)
+            lines.push_back(line.starts_with(title) ? line.substr(title.size()) : line);
+        return lines;
     }
     // Waits until the client has shown a message box of its own.
     bool WaitForABox() const {
@@ -210,6 +243,7 @@ class ClientProcessTest : public ::testing::Test {
     std::vector<std::string> m_environment;  // beside the folders the client runs with
     bool m_programFolderReadOnly = false;
     bool m_oneProcessor = false;  // the client runs on one processor, as on a small machine
+    std::string m_smallGamesFolder;  // mount options of a small disk for the games folder
 
   private:
     static int FirstAllowedProcessor() {
@@ -471,6 +505,103 @@ TEST_F(ClientProcessTest, ANewVersionGoesInWhereTheOldOneHasAFileOrALinkForItsFo
     }
     EXPECT_EQ(FolderContents(m_folder.Path() / "outside"),
               (std::map<std::string, std::string>{{"0", "(folder)"}, {"0/0.dat", "not the game's"}}));
+}
+
+// The sentence of the failure box for a game whose folder stands where its new version has a file.
+std::string FolderInTheWaySentence(const std::string& id, const std::string& folder) {
+    return "游戏《game " + id + "》的新版本无法安装：“game/" + id + "/" + folder +
+           "”是文件夹，新版本在此处是文件，请移走它后重新下载！";
+}
+
+// A new version cannot go in where a folder of the game's own stands in place of one of its files:
+// the download, or the start's finishing of an unpacking, is refused, the box names the game and
+// the folder, and nothing in it is touched. The archive stays for the next try.
+TEST_F(ClientProcessTest, ANewVersionThatAFolderOfTheGameKeepsOutIsToldWithThatFolder) {
+    const std::string archive = ManyFilesArchive(30, "new");
+    ScriptedHttpServer server([&](const HttpRequest& request) { return HttpReply::ForFile(request, archive); });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
+    SetInfo settings;
+    settings.autodown = true;
+    // Game 1 is downloaded anew; game 3's last unpacking did not finish and is taken up at start.
+    WriteCatalogue({{1, GS_DOWNLOADING}, {3, GS_DOWNLOADED}}, settings);
+    for (const std::string id : {"1", "3"}) {
+        m_folder.Write("game/" + id + "/index.dat", "[config]\nfile=old.sh\n");
+        m_folder.Write("game/" + id + "/run.sh/save.dat", "the player's own");
+    }
+    m_folder.Write("download/3.zip", archive);
+    std::filesystem::create_directories(m_folder.Path() / "game/.3.unpacking");
+
+    Start();
+    const std::vector<std::string> told = {FolderInTheWaySentence("1", "run.sh"), FolderInTheWaySentence("3", "run.sh")};
+    // Told together, or in two boxes when a loaded machine keeps them apart; each once.
+    ASSERT_TRUE(WaitFor([&] { return ToldLines().size() >= told.size(); })) << Output();
+    std::vector<std::string> lines = ToldLines();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, told) << Output();
+    ASSERT_TRUE(WaitFor([&] { return SavedGames().at("1").state == GS_NONE; }));
+    kill(m_pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(SavedGames().at("3").state, GS_DOWNLOADED);
+    for (const std::string id : {"1", "3"}) {
+        SCOPED_TRACE("game " + id);
+        EXPECT_EQ(m_folder.Read("download/" + id + ".zip"), archive);
+        EXPECT_EQ(FolderContents(m_folder.Path() / "game" / id),
+                  (std::map<std::string, std::string>{{"index.dat", "[config]\nfile=old.sh\n"},
+                                                      {"run.sh", "(folder)"},
+                                                      {"run.sh/save.dat", "the player's own"}}));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder.Path() / "game/.3.unpacking")) << "still to finish";
+}
+
+// An unpacking that runs out of room is told as the disk's box, naming the game: a download, the
+// start's finishing (once, at start), and a run that unpacks again. The game's old files stay.
+TEST_F(ClientProcessTest, AnUnpackingShortOfRoomIsToldAsTheDisksBoxNamingTheGame) {
+    if (!RunOnSmallDisk(m_home.Path() / "probe", "size=4k", [] { return 0; }))
+        GTEST_SKIP() << "no mount namespace of the test's own here";
+    const std::string archive = ManyFilesArchive(300, "new");
+    ScriptedHttpServer server([&](const HttpRequest& request) { return HttpReply::ForFile(request, archive); });
+    m_environment.push_back("ORBELLE_TEST_CONTENT_SERVER=" + server.Url());
+    SetInfo settings;
+    settings.autodown = true;
+    WriteCatalogue({{1, GS_DOWNLOADING}, {2, GS_DOWNLOADED}}, settings);
+    m_folder.Write("download/2.zip", archive);
+    m_folder.Write("game/2/index.dat", "[config]\nfile=old.sh\n");
+    m_folder.Write("game/2/old.sh", "#!/bin/sh\necho old\n");
+    std::filesystem::create_directories(m_folder.Path() / "game/.2.unpacking");
+    // A page a file: the old version fits, three hundred new files do not.
+    m_smallGamesFolder = "size=64k";
+
+    Start();
+    // Both at start: told together, or apart when a loaded machine keeps them apart; each once.
+    const auto named = [&](const std::string& id) {
+        size_t count = 0;
+        for (const std::string& line : ToldLines())
+            if (line.find("《game " + id + "》") != std::string::npos) ++count;
+        return count;
+    };
+    ASSERT_TRUE(WaitFor([&] { return named("1") == 1 && named("2") == 1; })) << Output();
+    for (const std::string& line : ToldLines()) {
+        EXPECT_TRUE(line.starts_with("解压")) << line;
+        EXPECT_TRUE(line.ends_with("时磁盘空间不足，请清理磁盘！")) << line;
+    }
+    ASSERT_TRUE(WaitFor([&] { return SavedGames().at("1").state == GS_NONE; }));
+    const size_t toldAtStart = ToldLines().size();
+
+    // Once that is answered, "打开游戏" unpacks game 2 again, and is told so at once.
+    Ask("answer");
+    ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(CommandFile()); }));
+    Ask("run-2");
+    ASSERT_TRUE(WaitFor([&] { return ToldLines().size() == toldAtStart + 1; })) << Output();
+    EXPECT_EQ(ToldLines().back(), "解压游戏《game 2》时磁盘空间不足，请清理磁盘！");
+    std::ifstream old(SeenByClient("game/2/old.sh"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "#!/bin/sh\necho old\n");
+    EXPECT_TRUE(std::filesystem::is_directory(SeenByClient("game/.2.unpacking"))) << "still to finish";
+    EXPECT_FALSE(std::filesystem::exists(SeenByClient("game/1"))) << "nothing of the failed download";
+
+    kill(m_pid, SIGTERM);
+    ASSERT_EQ(WaitForExit(), 0);
+    EXPECT_EQ(SavedGames().at("2").state, GS_DOWNLOADED);
+    EXPECT_EQ(m_folder.Read("download/1.zip"), archive) << "kept for the next try";
 }
 
 // Archives of about 64 KB, as the scripted servers below hold them.
