@@ -1,5 +1,6 @@
 #include "DownloadTask.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include <fcntl.h>
@@ -223,7 +224,7 @@ void DownloadTask::TransferFrom(std::int64_t have) {
     Perform();
     curl_easy_setopt(m_pCurl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(ifRange);
-    if (m_pFile) std::fflush(m_pFile);
+    if (m_pFile && std::fflush(m_pFile) != 0) m_writeFailure = DownloadFailureOf(FailureOfError(errno));
 }
 
 bool DownloadTask::AcceptAnswer() {
@@ -281,9 +282,11 @@ size_t WriteToTaskFile(char* data, size_t size, size_t count, void* context) {
     if (task->m_answer == DownloadTask::Answer::Undecided)
         task->m_answer = task->AcceptAnswer() ? DownloadTask::Answer::Kept : DownloadTask::Answer::Refused;
     // A refused answer's body is never stored; a failed write (a full disk) ends the transfer.
-    if (task->m_answer == DownloadTask::Answer::Refused || !task->m_pFile ||
-        std::fwrite(data, 1, bytes, task->m_pFile) != bytes)
+    if (task->m_answer == DownloadTask::Answer::Refused || !task->m_pFile) return 0;
+    if (std::fwrite(data, 1, bytes, task->m_pFile) != bytes) {
+        task->m_writeFailure = DownloadFailureOf(FailureOfError(errno));
         return 0;
+    }
     task->m_done += static_cast<std::int64_t>(bytes);
     return bytes;
 }
@@ -364,7 +367,7 @@ void DownloadTask::RunWorker() {
     if (!whole && StopRequested()) return;
     if (!whole) {
         m_paused = 1;
-        return End(DL_INCOMPLETE);
+        return End(DL_INCOMPLETE, m_writeFailure);
     }
     Finish();
 }

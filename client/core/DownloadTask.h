@@ -132,6 +132,7 @@ class DownloadTask {
     std::int64_t m_rangeStart = 0;
     std::string m_answerHeaders;
     enum class Answer { Undecided, Kept, Refused } m_answer = Answer::Undecided;
+    DownloadFailure m_writeFailure = DF_FAILED;  // why the archive could not be written: room or not
     bool m_holdAllowed = false;  // only the body transfer is ever held
     bool m_held = false;
     StallWatch m_stall;  // of the request under way

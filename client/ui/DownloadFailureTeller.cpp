@@ -88,7 +88,8 @@ std::wstring DownloadFailureTeller::Text(const std::vector<Failure>& failures) {
     }
     std::vector<std::wstring> sentences;
     if (!failed.empty()) sentences.push_back(Games(failed) + L"下载失败，请稍后重新下载！");
-    if (!noRoom.empty()) sentences.push_back(L"解压" + Games(noRoom) + L"时磁盘空间不足，请清理磁盘！");
+    // The disk's own box, naming the games: their archives or their files did not fit.
+    if (!noRoom.empty()) sentences.push_back(Games(noRoom) + L"：磁盘空间不足，请清理磁盘！");
     for (size_t i = 0; i < std::min(inTheWay.size(), kNamesListed); ++i)
         sentences.push_back(FolderInTheWay(*inTheWay[i]));
     if (inTheWay.size() > kNamesListed)

@@ -16,7 +16,7 @@
 // this box itself is open. Lives on the UI thread.
 class DownloadFailureTeller {
   public:
-    // Why a game failed: its download or unpacking as such, an unpacking short of room, or a
+    // Why a game failed: its download or unpacking as such, the disk short of room for it, or a
     // folder of the game's own standing where its new version has a file.
     enum class Kind { Failed, NoRoom, FolderInTheWay };
     // One game to tell of. The path is the folder in the way, from the program folder.

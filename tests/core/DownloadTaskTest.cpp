@@ -544,11 +544,14 @@ TEST_F(DownloadTaskTest, AnArchiveThatCannotBeWrittenEndsTheTransferIncomplete) 
     const struct {
         const char* label;
         std::function<void(const std::filesystem::path&)> plant;
+        DownloadFailure told;
     } cases[] = {
-        // Every write fails: no space.
-        {"a full disk", [](const std::filesystem::path& archive) { std::filesystem::create_symlink("/dev/full", archive); }},
+        // Every write fails: no space, which the user can mend.
+        {"a full disk", [](const std::filesystem::path& archive) { std::filesystem::create_symlink("/dev/full", archive); },
+         DF_NO_ROOM},
         // Opening it for writing would wait for a reader that never comes.
-        {"a pipe", [](const std::filesystem::path& archive) { ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0); }},
+        {"a pipe", [](const std::filesystem::path& archive) { ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0); },
+         DF_FAILED},
     };
     int id = 7;
     for (const auto& c : cases) {
@@ -557,6 +560,7 @@ TEST_F(DownloadTaskTest, AnArchiveThatCannotBeWrittenEndsTheTransferIncomplete) 
         ASSERT_EQ(Add(id, Url()), 0);
         ASSERT_TRUE(WaitForEnd(id));
         EXPECT_EQ(Statuses(id), (StatusList{DL_STARTED, DL_TRANSFERRING, DL_INCOMPLETE}));
+        EXPECT_EQ(LastStatusParam(id), c.told);
         EXPECT_FALSE(std::filesystem::exists(GameFolder(id)));
         ++id;
     }

@@ -581,8 +581,7 @@ TEST_F(ClientProcessTest, AnUnpackingShortOfRoomIsToldAsTheDisksBoxNamingTheGame
     };
     ASSERT_TRUE(WaitFor([&] { return named("1") == 1 && named("2") == 1; })) << Output();
     for (const std::string& line : ToldLines()) {
-        EXPECT_TRUE(line.starts_with("解压")) << line;
-        EXPECT_TRUE(line.ends_with("时磁盘空间不足，请清理磁盘！")) << line;
+        EXPECT_TRUE(line.ends_with("：磁盘空间不足，请清理磁盘！")) << line;
     }
     ASSERT_TRUE(WaitFor([&] { return SavedGames().at("1").state == GS_NONE; }));
     const size_t toldAtStart = ToldLines().size();
@@ -592,7 +591,7 @@ TEST_F(ClientProcessTest, AnUnpackingShortOfRoomIsToldAsTheDisksBoxNamingTheGame
     ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(CommandFile()); }));
     Ask("run-2");
     ASSERT_TRUE(WaitFor([&] { return ToldLines().size() == toldAtStart + 1; })) << Output();
-    EXPECT_EQ(ToldLines().back(), "解压游戏《game 2》时磁盘空间不足，请清理磁盘！");
+    EXPECT_EQ(ToldLines().back(), "游戏《game 2》：磁盘空间不足，请清理磁盘！");
     std::ifstream old(SeenByClient("game/2/old.sh"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "#!/bin/sh\necho old\n");
     EXPECT_TRUE(std::filesystem::is_directory(SeenByClient("game/.2.unpacking"))) << "still to finish";

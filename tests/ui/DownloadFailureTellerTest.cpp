@@ -55,10 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
                  L"游戏《一二三四五六七八九十一二三四五…》、《B》下载失败，请稍后重新下载！"},
         TextCase{"OneShortOfRoom",
                  {NoRoom(L"星际矿工")},
-                 L"解压游戏《星际矿工》时磁盘空间不足，请清理磁盘！"},
+                 L"游戏《星际矿工》：磁盘空间不足，请清理磁盘！"},
         TextCase{"FourShortOfRoom",
                  {NoRoom(L"A"), NoRoom(L"B"), NoRoom(L"C"), NoRoom(L"D")},
-                 L"解压《A》、《B》、《C》等4个游戏时磁盘空间不足，请清理磁盘！"},
+                 L"《A》、《B》、《C》等4个游戏：磁盘空间不足，请清理磁盘！"},
         TextCase{"AFolderInTheWay",
                  {InTheWay(L"星际矿工", L"game/134/data")},
                  L"游戏《星际矿工》的新版本无法安装：“game/134/data”是文件夹，"
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"EveryKindAtOnceSaysOneSentenceEachOnALineOfItsOwn",
                  {InTheWay(L"A", L"game/1/data"), Failed(L"B"), NoRoom(L"C"), Failed(L"D")},
                  L"游戏《B》、《D》下载失败，请稍后重新下载！\n"
-                 L"解压游戏《C》时磁盘空间不足，请清理磁盘！\n"
+                 L"游戏《C》：磁盘空间不足，请清理磁盘！\n"
                  L"游戏《A》的新版本无法安装：“game/1/data”是文件夹，"
                  L"新版本在此处是文件，请移走它后重新下载！"},
         TextCase{"MoreFoldersInTheWayThanAFewAreCounted",
@@ -99,7 +99,7 @@ TEST(DownloadFailureTellerTest, TellsEachReportedKindOnceItsDownloadIsRemovedAnd
     teller.Removed(1, L"A");
     teller.Removed(5, L"E");  // never reported failed
     ASSERT_TRUE(GuiTest::PumpUntil([&] { return !told.empty(); }));
-    EXPECT_EQ(told, std::vector<std::wstring>{L"解压游戏《A》、《D》时磁盘空间不足，请清理磁盘！\n"
+    EXPECT_EQ(told, std::vector<std::wstring>{L"游戏《A》、《D》：磁盘空间不足，请清理磁盘！\n"
                                               L"游戏《C》的新版本无法安装：“game/3/data”是文件夹，"
                                               L"新版本在此处是文件，请移走它后重新下载！"});
 }
