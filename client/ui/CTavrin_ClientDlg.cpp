@@ -70,9 +70,6 @@ constexpr int kSettingsButton = 1;
 constexpr int kNewestClass = 99;
 // "打开游戏"
 constexpr int kOpenGameLabel = 30;
-// The lParam of the DL_INCOMPLETE that the window posts itself for the user's cancel; a worker's
-// says why its download failed.
-constexpr LPARAM kCancelledByUser = DF_CANCELLED;
 
 constexpr int kDownloadTickMs = 1000;
 constexpr int kResumeDelayMs = 10;
@@ -785,7 +782,7 @@ void CTavrin_ClientDlg::OnGameAction(WPARAM wParam) {
     const int gameId = static_cast<int>(HighWord(wParam));
     switch (LowWord(wParam)) {
     case GA_CANCEL:
-        PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_INCOMPLETE), kCancelledByUser);
+        PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_INCOMPLETE), DF_CANCELLED);
         break;
     case GA_PAUSE:
         PostToSelf(WM_DOWNLOAD_STATUS, MakeParam(gameId, DL_PAUSE));
@@ -954,7 +951,7 @@ void CTavrin_ClientDlg::OnDownloadStatus(WPARAM wParam, LPARAM lParam) {
     case DL_NO_HEADERS:
     case DL_BAD_LENGTH:
     case DL_INCOMPLETE:
-        if (lParam == kCancelledByUser) {
+        if (lParam == DF_CANCELLED) {
             m_failureTeller.Cancelled(gameId);
         } else {
             const DownloadFailureTeller::Failure failure = FailureOf(gameId, lParam);
